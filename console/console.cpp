@@ -1,0 +1,111 @@
+// The console model: every character the interpreter shows goes through these rules.
+#include "console/console.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/error.h"
+#include "numeric/number_text.h"
+
+Console con;
+
+namespace {
+
+// Rows 1 to 24 form the scroll window; row 25 keeps its content.
+void Scroll() {
+  if (con.scroll_out) con.scroll_out(con.cell[0]);
+  std::memmove(con.cell[0], con.cell[1], sizeof con.cell[0] * 23);
+  std::memset(con.cell[23], ' ', sizeof con.cell[23]);
+  ++con.scrolls;
+  con.row = 24;
+  con.col = 1;
+}
+
+void PayDeferred() {
+  if (con.deferred) {
+    con.deferred = false;
+    Scroll();
+  }
+}
+
+void NextRow() {
+  if (con.row >= 24) {
+    Scroll();
+  } else {
+    ++con.row;
+    con.col = 1;
+  }
+}
+
+}  // namespace
+
+void ConsoleInit(int width, int row, int col) {
+  con.width = width;
+  std::memset(con.cell, ' ', sizeof con.cell);
+  con.row = row;
+  con.col = col;
+  con.deferred = false;
+  if (con.row >= kRows) NewLine();
+}
+
+// A character written in the last column of row 24 or 25 owes its scroll to the next
+// write; any further character or new line pays it first.
+void PutChar(uint8_t c) {
+  PayDeferred();
+  con.cell[con.row - 1][con.col - 1] = c;
+  if (++con.col <= con.width) return;
+  if (con.row >= 24) {
+    con.deferred = true;
+    con.row = 24;
+    con.col = 1;
+  } else {
+    ++con.row;
+    con.col = 1;
+  }
+}
+
+void PrintText(std::string_view text) {
+  size_t len = text.size();
+  size_t width = static_cast<size_t>(con.width);
+  if (!con.deferred && static_cast<size_t>(con.col) + len - 1 > width && len <= width) NewLine();
+  for (char c : text) PutChar(static_cast<uint8_t>(c));
+}
+
+void NewLine() {
+  PayDeferred();
+  NextRow();
+}
+
+void ClearScreen() {
+  std::memset(con.cell, ' ', sizeof con.cell);
+  con.deferred = false;
+  con.row = 1;
+  con.col = 1;
+}
+
+void MoveCursor(int row, int col) {
+  if (row != -32768 && (row < 1 || row > kRows)) Raise(5);
+  if (col != -32768 && (col < 1 || col > con.width)) Raise(5);
+  if (row != -32768) con.row = row;
+  if (col != -32768) con.col = col;
+  con.deferred = false;
+}
+
+int CursorRow() { return con.row; }
+int CursorColumn() { return con.col; }
+
+void CursorBack() {
+  PayDeferred();
+  if (con.col > 1) {
+    --con.col;
+  } else if (con.row > 1) {
+    --con.row;
+    con.col = con.width;
+  }
+}
+
+void PrintNumber(float v) {
+  std::string t = NumberText(v);
+  t.push_back(' ');
+  PrintText(t);
+}

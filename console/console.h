@@ -1,0 +1,30 @@
+// The console: a 25-row screen model with its own cursor, wrap, scroll and line-fit rules.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+constexpr int kRows = 25;
+constexpr int kMaxCols = 80;
+
+struct Console {
+  int width = 80;                         // 80, or 40 in the narrow text mode
+  uint8_t cell[kRows][kMaxCols];          // code page 437 codes; colours never change
+  int row = 1, col = 1;                   // the interpreter's cursor, 1-based
+  bool deferred = false;                  // a scroll is owed; the cursor counts as row 24, column 1
+  bool cursor_visible = false;            // shown only while a line is typed
+  uint64_t scrolls = 0;                   // scrolls so far, so a front end can follow them
+  void (*scroll_out)(const uint8_t* row) = nullptr;  // told of row 1 as it leaves the window
+};
+
+extern Console con;
+
+void ConsoleInit(int width, int row, int col);  // take over a display with the cursor here
+void PutChar(uint8_t c);
+void PrintText(std::string_view text);  // line-fit rule, then PutChar for each character
+void NewLine();
+void ClearScreen();
+void MoveCursor(int row, int col);  // -32768 keeps a coordinate; out of range raises 5
+int CursorRow();
+int CursorColumn();
+void CursorBack();      // one cell back, carrying out an owed scroll first (line editing)
+void PrintNumber(float v);  // NumberText and one blank, through PrintText

@@ -1,0 +1,41 @@
+// The command table in its order of comparison, with the "FOR" prefix as its one rule.
+#include "core/commands.h"
+
+#include <array>
+
+namespace {
+
+struct Command {
+  std::string_view word;
+  Handler handler;
+};
+
+constexpr std::array<Command, 52> kCommandTable = {{
+    {"CURPOS", CmdCurpos},   {"ADDSTR", CmdAddstr},   {"COPYSTR", CmdCopystr},
+    {"COPY", CmdCopy},       {"RESET", CmdReset},     {"DELAY", CmdDelay},
+    {"GETPOS", CmdGetpos},   {"SNSDISP", CmdSnsdisp}, {"ABS", CmdAbs},
+    {"EXP", CmdExp},         {"BEEP", CmdBeep},       {"ALERT", CmdAlert},
+    {"RAND", CmdRand},       {"RSEED", CmdRseed},     {"ROUND", CmdRound},
+    {"SWAPSTR", CmdSwapstr}, {"SWAP", CmdSwap},       {"INT", CmdInt},
+    {"SINE", CmdSine},       {"COSINE", CmdCosine},   {"TANGENT", CmdTangent},
+    {"LOG", CmdLog},         {"BASELOG", CmdBaselog}, {"SNSSET", CmdSnsset},
+    {"WHILE", CmdWhile},     {"NEXT", CmdNext},       {"FOR", CmdFor},  // prefix rule
+    {"IFSTR", CmdIfstr},     {"APPEND", CmdAppend},   {"CLR", CmdClr},
+    {"PREPEND", CmdPrepend}, {"MUL", CmdMul},         {"DIV", CmdDiv},
+    {"MULREG", CmdMulreg},   {"DIVREG", CmdDivreg},   {"ADDREG", CmdAddreg},
+    {"SUBREG", CmdSubreg},   {"DISPLAY", CmdDisplay}, {"SET", CmdSet},
+    {"INC", CmdInc},         {"IF", CmdIf},           {"GOTO", CmdGoto},
+    {"DEC", CmdDec},         {"NEG", CmdNeg},         {"EXEC", CmdExec},
+    {"DISPNUM", CmdDispnum}, {"STOP", CmdStop},       {"DISPSTR", CmdDispstr},
+    {"SETSTR", CmdSetstr},   {"GETSTR", CmdGetstr},   {"GETNUM", CmdGetnum},
+    {"GETKEY", CmdGetkey},
+}};
+
+}  // namespace
+
+Handler FindCommand(std::string_view word) {
+  for (const Command& c : kCommandTable) {
+    if (c.handler == CmdFor ? word.substr(0, 3) == "FOR" : word == c.word) return c.handler;
+  }
+  return nullptr;
+}

@@ -1,0 +1,21 @@
+// The command table: 52 command words and their handlers, compared in a fixed order.
+#pragma once
+#include <string_view>
+
+using Handler = void (*)();
+
+// The handler for a command word, or nullptr for a word not in the table.
+Handler FindCommand(std::string_view word);
+
+// Handlers, each defined in the file that owns its commands.
+void CmdCurpos(); void CmdAddstr(); void CmdCopystr(); void CmdCopy(); void CmdReset();
+void CmdDelay(); void CmdGetpos(); void CmdSnsdisp(); void CmdAbs(); void CmdExp();
+void CmdBeep(); void CmdAlert(); void CmdRand(); void CmdRseed(); void CmdRound();
+void CmdSwapstr(); void CmdSwap(); void CmdInt(); void CmdSine(); void CmdCosine();
+void CmdTangent(); void CmdLog(); void CmdBaselog(); void CmdSnsset(); void CmdWhile();
+void CmdNext(); void CmdFor(); void CmdIfstr(); void CmdAppend(); void CmdClr();
+void CmdPrepend(); void CmdMul(); void CmdDiv(); void CmdMulreg(); void CmdDivreg();
+void CmdAddreg(); void CmdSubreg(); void CmdDisplay(); void CmdSet(); void CmdInc();
+void CmdIf(); void CmdGoto(); void CmdDec(); void CmdNeg(); void CmdExec();
+void CmdDispnum(); void CmdStop(); void CmdDispstr(); void CmdSetstr(); void CmdGetstr();
+void CmdGetnum(); void CmdGetkey();

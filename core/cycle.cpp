@@ -1,0 +1,72 @@
+// The statement cycle: one raw line per turn, normalised and dispatched through the table.
+#include "core/cycle.h"
+
+#include "core/commands.h"
+#include "core/error.h"
+#include "core/script.h"
+#include "core/state.h"
+#include "core/words.h"
+#include "diagnostics/report.h"
+#include "platform/host.h"
+
+void (*trace_statement)(const std::string& text) = nullptr;
+
+void Normalise(std::string& t) {
+  size_t lead = t.find_first_not_of(' ');
+  t.erase(0, lead == std::string::npos ? t.size() : lead);
+  // Collapse every run of blanks to one, in place.
+  size_t w = 0;
+  for (size_t r = 0; r < t.size(); ++r) {
+    if (t[r] == ' ' && w > 0 && t[w - 1] == ' ') continue;
+    t[w++] = t[r];
+  }
+  t.resize(w);
+  for (char& c : t) {
+    if (c == ' ') break;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+}
+
+std::string DefaultExtension(const std::string& name) {
+  return name.find('.') == std::string::npos ? name + ".RGS" : name;
+}
+
+namespace {
+
+void Turn() {
+  PreviousStatement = StatementText;
+  if (!ScriptReadLine(StatementText)) Raise(62);
+  Normalise(StatementText);
+  // Room for the blank WordOf may append, so views into the text stay valid.
+  StatementText.reserve(StatementText.size() + 1);
+  if (trace_statement) trace_statement(StatementText);
+  if (Handler h = FindCommand(WordOf(1))) h();
+}
+
+}  // namespace
+
+void StatementCycle() {
+  int pending = 0;  // an error caught below, reported inside the protected block
+  for (;;) {
+    try {
+      if (pending) {
+        int code = pending;
+        pending = 0;
+        ErrorReport(code);
+        Debugger();
+      }
+      for (;;) {
+        if (DebugRequested()) Debugger();
+        Turn();
+      }
+    } catch (const RunError& e) {
+      // Also errors raised at the debugger prompt, such as a register that cannot be shown.
+      pending = e.code;
+    }
+  }
+}
+
+void CmdStop() {
+  ScriptClose();
+  HostExit(0);
+}

@@ -1,0 +1,67 @@
+// The debugger prompt: list registers, show the last statement, repeat the report, continue.
+#include <string>
+
+#include "console/console.h"
+#include "console/keyboard.h"
+#include "core/state.h"
+#include "diagnostics/report.h"
+
+namespace {
+
+void ListRegisters() {
+  static const char* const kNumLabels[] = {"Register 0 = ", "Register 1 = ", "Register 2 = ",
+                                           "Register 3 = ", "Register 4 = ", "Register 5 = ",
+                                           "Register 6 = ", "Register 7 = ", "Register 8 = ",
+                                           "Register 9 = "};
+  // Register 0 comes first and again after register 9.
+  for (int r : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0}) {
+    PrintText(kNumLabels[r]);
+    PrintNumber(reg.num[r]);
+    NewLine();
+  }
+  const char* const kStrLabels[] = {"Register A = ", "Register B = ", "Register C = "};
+  for (int s = 0; s < 3; ++s) {
+    PrintText(kStrLabels[s]);
+    PrintText(reg.str[s]);
+    NewLine();
+  }
+}
+
+void Help() {
+  for (const char* line : {"G        Continues Program Execution", "L        Lists Registers",
+                           "E        Executes Error-Handles", "C        Displays Last Executed Command",
+                           "?        Displays a List of Debug Commands"}) {
+    PrintText(line);
+    NewLine();
+  }
+}
+
+}  // namespace
+
+void Debugger() {
+  for (;;) {
+    PrintText("FILE:");
+    PrintText(ScriptPath);
+    PrintText("!DEBUG!MODE:>");
+    PutChar('?');
+    PutChar(' ');
+    std::string line = ReadLine();
+    NewLine();
+    std::string answer = TextField(line);
+    if (answer == "g" || answer == "G") return;
+    if (answer == "l" || answer == "L") {
+      ListRegisters();
+    } else if (answer == "e" || answer == "E") {
+      // A re-display prints the remembered values and, like every report, makes the
+      // current statement the one the C command shows.
+      PrintReportLines(LastReport);
+      PreviousStatement = StatementText;
+    } else if (answer == "c" || answer == "C") {
+      PrintText("Last Command: ");
+      PrintText(PreviousStatement);
+      NewLine();
+    } else if (answer == "?") {
+      Help();
+    }
+  }
+}

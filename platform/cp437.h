@@ -1,0 +1,11 @@
+// Code page 437: the glyph of every character code as Unicode, and back for typed text.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The Unicode character shown for a code (codes 0, 32 and 255 show as a blank).
+char32_t Cp437Glyph(uint8_t code);
+// Appends the glyph of a code as UTF-8.
+void AppendGlyph(std::string& out, uint8_t code);
+// The code for a typed Unicode character, or -1 when code page 437 has none.
+int Cp437FromUnicode(char32_t cp);

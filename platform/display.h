@@ -1,0 +1,6 @@
+// Showing the console model on the host: a terminal, or a transcript on a pipe.
+#pragma once
+
+void DisplayStartHeadless();     // blank screen at row 1, column 1; rows go to stdout
+void DisplayFinish();            // writes or draws the final screen
+void DisplayFlush();             // pushes buffered output to the host

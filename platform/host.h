@@ -1,0 +1,26 @@
+// The seam between the interpreter and the host: keyboard, display refresh and exit.
+#pragma once
+#include <cstdint>
+
+// A PC key: a character code, or code 0 with the keyboard's extended code.
+struct Key {
+  uint8_t code = 0;
+  uint8_t ext = 0;
+};
+
+// Blocks until a key is there. Ctrl+S met here is not a key: it sets the debugger
+// request. Ctrl+C ends the run (status 130); the end of headless input ends it with
+// status 3.
+Key KeyWait();
+
+// True (and the request consumed) when the debugger was asked for: a Ctrl+S typed
+// in a terminal, a Ctrl+S byte next in headless input, or one met while reading keys.
+// Cheap: called before every statement.
+bool DebugRequested();
+
+// Brings the display up to date with the console model (a terminal redraw; the
+// headless transcript needs nothing). Called whenever the interpreter is about to wait.
+void DisplaySync();
+
+// Ends the run: the final screen is shown or written, the terminal restored.
+[[noreturn]] void HostExit(int status);

@@ -1,0 +1,32 @@
+// The one key decoder: input bytes from a terminal or a pipe become PC keys.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/host.h"
+
+enum class KeyEvent {
+  kKey,        // key holds a PC key
+  kDebug,      // Ctrl+S: the request for the debugger
+  kInterrupt,  // Ctrl+C: the run ends
+  kReport,     // a cursor-position report: row and col
+  kDropped,    // bytes that make no key (an unknown sequence, an LF after CR)
+  kNeedMore,   // a sequence has begun and more bytes may complete it
+};
+
+struct Decoded {
+  KeyEvent event = KeyEvent::kDropped;
+  Key key;
+  size_t used = 0;  // bytes consumed from the front of the input
+  int row = 0, col = 0;
+};
+
+struct KeyDecoder {
+  bool terminal = false;   // UTF-8 input and Alt+letter, as terminals send them
+  bool after_cr = false;   // the last byte decoded was a CR, so an LF belongs to it
+  bool want_report = false;  // a cursor-position report has been asked for and not seen
+
+  // Decodes the front of p[0..n). With at_end set, no more bytes are coming soon, so a
+  // lone ESC is the Escape key and an unfinished sequence is not waited for.
+  Decoded Next(const uint8_t* p, size_t n, bool at_end);
+};

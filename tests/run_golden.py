@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""Golden whole-script tests: run rgs headless on each case and compare the transcript.
+
+A case is NAME.rgs in a feature folder, with optional files beside it:
+  NAME.keys    the bytes typed, as text with escapes (\\r \\n \\e \\t \\xNN \\\\);
+               line breaks in the file itself are ignored
+  NAME.out     the expected standard output (the transcript), byte for byte
+  NAME.err     the expected standard error (default: empty)
+  NAME.status  the expected exit status (default: 0)
+  NAME.args    the arguments, one per line, {script} standing for NAME.rgs
+               (default: just {script})
+  NAME.env     extra environment variables, NAME=VALUE one per line
+Usage: run_golden.py --rgs BIN [--update] DIR_OR_CASE...
+"""
+import argparse
+import difflib
+import os
+import subprocess
+import sys
+
+
+def decode_keys(text):
+    out = bytearray()
+    i = 0
+    esc = {"r": 13, "n": 10, "e": 27, "t": 9, "\\": 92, "0": 0}
+    while i < len(text):
+        c = text[i]
+        if c == "\n":
+            i += 1
+            continue
+        if c == "\\" and i + 1 < len(text):
+            n = text[i + 1]
+            if n == "x":
+                out.append(int(text[i + 2:i + 4], 16))
+                i += 4
+                continue
+            if n in esc:
+                out.append(esc[n])
+                i += 2
+                continue
+        out.extend(c.encode("utf-8"))
+        i += 1
+    return bytes(out)
+
+
+def read(path, default=None, binary=False):
+    if not os.path.exists(path):
+        return default
+    with open(path, "rb" if binary else "r", encoding=None if binary else "utf-8") as f:
+        return f.read()
+
+
+def run_case(rgs, script, update):
+    base = script[:-4]
+    folder, name = os.path.split(script)
+    keys = read(base + ".keys")
+    stdin = decode_keys(keys) if keys is not None else b""
+    args = read(base + ".args")
+    argv = [a.replace("{script}", name) for a in args.splitlines() if a] if args else [name]
+    env = dict(os.environ)
+    env.pop("SHELL", None) if read(base + ".env") is None else None
+    for line in (read(base + ".env") or "").splitlines():
+        if "=" in line:
+            k, v = line.split("=", 1)
+            env[k] = v
+        elif line.strip():
+            env.pop(line.strip(), None)
+    try:
+        p = subprocess.run([rgs] + argv, input=stdin, capture_output=True, cwd=folder or ".",
+                           env=env, timeout=30)
+    except subprocess.TimeoutExpired:
+        return [f"{script}: timed out"]
+    want_out = read(base + ".out", b"", binary=True)
+    want_err = read(base + ".err", b"", binary=True)
+    want_status = int((read(base + ".status") or "0").strip())
+    if update:
+        with open(base + ".out", "wb") as f:
+            f.write(p.stdout)
+        if p.returncode != 0:
+            with open(base + ".status", "w") as f:
+                f.write(f"{p.returncode}\n")
+        elif os.path.exists(base + ".status"):
+            os.remove(base + ".status")
+        return []
+    problems = []
+    if p.returncode != want_status:
+        problems.append(f"{script}: exit status {p.returncode}, expected {want_status}")
+    for what, got, want in (("stdout", p.stdout, want_out), ("stderr", p.stderr, want_err)):
+        if got != want:
+            diff = difflib.unified_diff(want.decode("utf-8", "replace").splitlines(),
+                                        got.decode("utf-8", "replace").splitlines(),
+                                        "expected", "actual", lineterm="", n=2)
+            problems.append(f"{script}: {what} differs\n" + "\n".join(diff))
+    return problems
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--rgs", required=True)
+    ap.add_argument("--update", action="store_true", help="write the actual results as expected")
+    ap.add_argument("paths", nargs="+")
+    a = ap.parse_args()
+    rgs = os.path.abspath(a.rgs)
+    cases = []
+    for p in a.paths:
+        if os.path.isdir(p):
+            for root, _, files in os.walk(p):
+                cases += [os.path.join(root, f) for f in files if f.endswith(".rgs")]
+        else:
+            cases.append(p)
+    failed = 0
+    for case in sorted(cases):
+        problems = run_case(rgs, case, a.update)
+        if problems:
+            failed += 1
+            print("\n".join(problems))
+    print(f"{len(cases) - failed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
