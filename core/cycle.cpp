@@ -5,11 +5,10 @@
 #include "core/error.h"
 #include "core/script.h"
 #include "core/state.h"
+#include "core/trace.h"
 #include "core/words.h"
 #include "diagnostics/report.h"
 #include "platform/host.h"
-
-void (*trace_statement)(const std::string& text) = nullptr;
 
 void Normalise(std::string& t) {
   size_t lead = t.find_first_not_of(' ');
@@ -39,7 +38,7 @@ void Turn() {
   Normalise(StatementText);
   // Room for the blank WordOf may append, so views into the text stay valid.
   StatementText.reserve(StatementText.size() + 1);
-  if (trace_statement) trace_statement(StatementText);
+  TraceStatement(ScriptLine(), StatementText);
   if (Handler h = FindCommand(WordOf(1))) h();
 }
 
@@ -62,6 +61,7 @@ void StatementCycle() {
     } catch (const RunError& e) {
       // Also errors raised at the debugger prompt, such as a register that cannot be shown.
       pending = e.code;
+      TraceError(e.code);
     }
   }
 }

@@ -10,6 +10,3 @@ std::string DefaultExtension(const std::string& name);
 
 // Runs the open script until STOP (which ends the program); never returns.
 [[noreturn]] void StatementCycle();
-
-// Called for each statement about to run, with its normalised text (the trace).
-extern void (*trace_statement)(const std::string& text);

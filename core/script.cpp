@@ -15,6 +15,7 @@ struct ScriptFile {
   size_t pos = 0, len = 0;
   bool ended = false;       // the end of the file or a Ctrl-Z has been reached
   bool skip_rest = false;   // the rest of an over-long line is still to be skipped
+  long line = 0;            // lines read since the file was opened
 };
 
 ScriptFile sf;
@@ -44,6 +45,7 @@ void ScriptOpen() {
   sf.fd = FileOpen(ScriptPath);
   sf.pos = sf.len = 0;
   sf.ended = sf.skip_rest = false;
+  sf.line = 0;
 }
 
 void ScriptClose() {
@@ -104,7 +106,10 @@ bool ScriptReadLine(std::string& line) {
   }
   if (overflow) Raise(15);
   line.swap(scratch);
+  ++sf.line;
   return true;
 }
+
+long ScriptLine() { return sf.line; }
 
 bool ScriptAtEnd() { return sf.fd < 0 || !Fill(); }

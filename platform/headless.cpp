@@ -49,3 +49,6 @@ void DisplayFinish() {
 }
 
 void DisplaySync() { DisplayFlush(); }
+
+void HostModeEnter() { DisplayFlush(); }
+void HostModeLeave() {}

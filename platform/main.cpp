@@ -11,6 +11,7 @@
 #include "core/error.h"
 #include "core/script.h"
 #include "core/state.h"
+#include "core/trace.h"
 #include "diagnostics/report.h"
 #include "platform/display.h"
 #include "platform/host.h"
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
   InputInit(0, isatty(0) != 0);
   DisplayStartHeadless();
   SoundStart(opt.wav.empty() ? nullptr : opt.wav.c_str());
+  if (!opt.trace.empty()) TraceOpen(opt.trace.c_str());
 
   std::string name;
   if (opt.script) {
