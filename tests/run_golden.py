@@ -56,7 +56,7 @@ def run_case(rgs, script, update):
     keys = read(base + ".keys")
     stdin = decode_keys(keys) if keys is not None else b""
     args = read(base + ".args")
-    argv = [a.replace("{script}", name) for a in args.splitlines() if a] if args else [name]
+    argv = [a.replace("{script}", name) for a in args.splitlines() if a] if args is not None else [name]
     env = dict(os.environ)
     env.pop("SHELL", None) if read(base + ".env") is None else None
     for line in (read(base + ".env") or "").splitlines():
@@ -76,6 +76,11 @@ def run_case(rgs, script, update):
     if update:
         with open(base + ".out", "wb") as f:
             f.write(p.stdout)
+        if p.stderr:
+            with open(base + ".err", "wb") as f:
+                f.write(p.stderr)
+        elif os.path.exists(base + ".err"):
+            os.remove(base + ".err")
         if p.returncode != 0:
             with open(base + ".status", "w") as f:
                 f.write(f"{p.returncode}\n")
