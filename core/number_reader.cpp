@@ -34,7 +34,7 @@ float DigitPass(std::string_view r, float& d) {
     char c = r[i - 1];
     if (c >= '0' && c <= '9') d = static_cast<float>(c - '0');
     float p = Single(PowerOfTen(static_cast<unsigned>(i)));
-    acc = Single(static_cast<long double>(p) * d + acc);
+    acc = Single(static_cast<long double>(p) * static_cast<long double>(d) + static_cast<long double>(acc));
   }
   return acc;
 }
@@ -72,7 +72,7 @@ float ReadNumber(std::string_view text) {
     long double pn = PowerOfTen(n);
     acc = Single(static_cast<long double>(acc) / pn);
     acc = Single(static_cast<long double>(acc) - (1.0L / pn) * static_cast<long double>(ip));
-    value = Single(static_cast<long double>(ip) + acc);
+    value = Single(static_cast<long double>(ip) + static_cast<long double>(acc));
   }
-  return Single(static_cast<long double>(sign) * value);
+  return Single(static_cast<long double>(sign) * static_cast<long double>(value));
 }
