@@ -6,12 +6,21 @@
 #include "core/error.h"
 #include "core/state.h"
 #include "platform/files.h"
+#include "platform/watch.h"
 
 namespace {
 
+// Scripts up to this size are held in memory while a watch says they are unchanged.
+constexpr long long kImageLimit = 64ll << 20;
+
 struct ScriptFile {
-  int fd = -1;
-  char buf[65536];
+  bool open = false;
+  bool cached = false;      // `image` holds the whole file and the watch is armed
+  bool literal_only = false;  // every reopen is a real one (a test switch)
+  int fd = -1;              // the descriptor while reading without an image
+  std::string image;        // the file's bytes
+  std::string block;        // read buffer while reading without an image
+  const char* data = nullptr;
   size_t pos = 0, len = 0;
   bool ended = false;       // the end of the file or a Ctrl-Z has been reached
   bool skip_rest = false;   // the rest of an over-long line is still to be skipped
@@ -20,30 +29,71 @@ struct ScriptFile {
 
 ScriptFile sf;
 
-// Makes sure a byte is buffered; false at the end of the file or at a Ctrl-Z.
+// Makes sure a byte is there; false at the end of the file or at a Ctrl-Z.
 bool Fill() {
   if (sf.ended) return false;
   if (sf.pos == sf.len) {
+    if (sf.cached) {
+      sf.ended = true;
+      return false;
+    }
     sf.pos = 0;
-    sf.len = FileRead(sf.fd, sf.buf, sizeof sf.buf);
+    sf.len = FileRead(sf.fd, sf.block.data(), sf.block.size());
     if (sf.len == 0) {
       sf.ended = true;
       return false;
     }
   }
-  if (sf.buf[sf.pos] == 26) {
+  if (sf.data[sf.pos] == 26) {
     sf.ended = true;
     return false;
   }
   return true;
 }
 
+// Opens the file for real: as an image when it is a regular file that can be watched,
+// otherwise for reading block by block.
+void OpenForReal() {
+  sf.cached = false;
+  std::string resolved;
+  int fd = FileOpen(ScriptPath, &resolved);
+  long long size = FileRegularSize(fd);
+  // The watch is armed before the bytes are read, so no change can slip between.
+  if (!sf.literal_only && size >= 0 && size <= kImageLimit && WatchStart(resolved)) {
+    sf.image.clear();
+    char chunk[65536];
+    try {
+      while (size_t n = FileRead(fd, chunk, sizeof chunk)) sf.image.append(chunk, n);
+    } catch (const RunError&) {
+      FileClose(fd);
+      throw;
+    }
+    FileClose(fd);
+    sf.cached = true;
+    sf.data = sf.image.data();
+    sf.len = sf.image.size();
+  } else {
+    sf.fd = fd;
+    sf.block.resize(65536);
+    sf.data = sf.block.data();
+    sf.len = 0;
+  }
+}
+
 }  // namespace
+
+void ScriptLiteralReopen(bool on) { sf.literal_only = on; }
 
 void ScriptOpen() {
   ScriptClose();
-  sf.fd = FileOpen(ScriptPath);
-  sf.pos = sf.len = 0;
+  if (sf.cached && !WatchChanged()) {
+    sf.data = sf.image.data();
+    sf.len = sf.image.size();
+  } else {
+    OpenForReal();
+  }
+  sf.open = true;
+  sf.pos = 0;
   sf.ended = sf.skip_rest = false;
   sf.line = 0;
 }
@@ -51,6 +101,7 @@ void ScriptOpen() {
 void ScriptClose() {
   if (sf.fd >= 0) FileClose(sf.fd);
   sf.fd = -1;
+  sf.open = false;
 }
 
 // Consumes bytes up to and including the next line end; false when the line has
@@ -59,7 +110,7 @@ static bool ConsumeLine(std::string* out, size_t limit, size_t budget, bool& ove
   size_t seen = 0;
   overflow = false;
   while (Fill()) {
-    const char* start = sf.buf + sf.pos;
+    const char* start = sf.data + sf.pos;
     size_t avail = sf.len - sf.pos;
     const char* cr = static_cast<const char*>(std::memchr(start, 13, avail));
     size_t upto = cr ? static_cast<size_t>(cr - start) : avail;
@@ -79,7 +130,7 @@ static bool ConsumeLine(std::string* out, size_t limit, size_t budget, bool& ove
     }
     if (cr) {
       ++sf.pos;
-      if (Fill() && sf.buf[sf.pos] == 10) ++sf.pos;
+      if (Fill() && sf.data[sf.pos] == 10) ++sf.pos;
       return true;
     }
     if (seen > budget) return false;
@@ -88,7 +139,7 @@ static bool ConsumeLine(std::string* out, size_t limit, size_t budget, bool& ove
 }
 
 bool ScriptReadLine(std::string& line) {
-  if (sf.fd < 0) Raise(52);
+  if (!sf.open) Raise(52);
   constexpr size_t kSkipBudget = size_t{64} << 20;
   bool overflow;
   if (sf.skip_rest) {
@@ -112,4 +163,4 @@ bool ScriptReadLine(std::string& line) {
 
 long ScriptLine() { return sf.line; }
 
-bool ScriptAtEnd() { return sf.fd < 0 || !Fill(); }
+bool ScriptAtEnd() { return !sf.open || !Fill(); }

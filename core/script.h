@@ -11,3 +11,6 @@ bool ScriptReadLine(std::string& line);
 long ScriptLine();
 // True when no byte is left or the next byte is a Ctrl-Z; consumes nothing.
 bool ScriptAtEnd();
+
+// Makes every reopen a real close and open of the file, with nothing held in memory.
+void ScriptLiteralReopen(bool on);

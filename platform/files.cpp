@@ -91,12 +91,12 @@ bool ResolveIgnoringCase(const std::string& name, std::string& out, bool& missin
 
 }  // namespace
 
-int FileOpen(const std::string& typed) {
+int FileOpen(const std::string& typed, std::string* resolved_name) {
   std::string name = typed.substr(0, 255);
   if (name.find_first_of("*?") != std::string::npos) Raise(64);
+  std::string resolved = name;
   int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) {
-    std::string resolved;
     bool missing_dir = false;
     if (!ResolveIgnoringCase(name, resolved, missing_dir)) RaiseForErrno(ENOENT, missing_dir);
     fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
@@ -107,7 +107,14 @@ int FileOpen(const std::string& typed) {
     close(fd);
     Raise(75);
   }
+  if (resolved_name) *resolved_name = resolved;
   return fd;
+}
+
+long long FileRegularSize(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<long long>(st.st_size);
 }
 
 size_t FileRead(int fd, char* buf, size_t n) {

@@ -118,6 +118,8 @@ int main(int argc, char** argv) {
   DisplayStartHeadless();
   SoundStart(opt.wav.empty() ? nullptr : opt.wav.c_str());
   if (!opt.trace.empty()) TraceOpen(opt.trace.c_str());
+  // Tests compare the in-memory script with a real reopen at every jump.
+  if (const char* v = std::getenv("RGS_LITERAL_REOPEN"); v && *v && *v != '0') ScriptLiteralReopen(true);
 
   std::string name;
   if (opt.script) {

@@ -1,0 +1,66 @@
+// inotify watch on the script and its folder; the thread only sets an atomic flag.
+#include "platform/watch.h"
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+std::atomic<bool> changed{true};
+std::mutex mu;         // guards the fields below between the reader thread and WatchStart
+int ifd = -1;
+int file_wd = -1, dir_wd = -1;
+std::string base;      // the script's name inside its folder
+
+void Reader() {
+  alignas(inotify_event) char buf[4096];
+  for (;;) {
+    ssize_t n = read(ifd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      changed = true;  // the watch is gone: assume the worst from now on
+      return;
+    }
+    std::lock_guard<std::mutex> lock(mu);
+    for (char* p = buf; p < buf + n;) {
+      auto* e = reinterpret_cast<inotify_event*>(p);
+      // Events in the folder count only for the script's own name or the folder itself.
+      bool relevant = (e->mask & IN_Q_OVERFLOW) || e->wd == file_wd ||
+                      (e->wd == dir_wd && (e->len == 0 || base == e->name));
+      if (relevant) changed = true;
+      p += sizeof(inotify_event) + e->len;
+    }
+  }
+}
+
+}  // namespace
+
+bool WatchStart(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mu);
+  if (ifd < 0) {
+    ifd = inotify_init1(IN_CLOEXEC);
+    if (ifd < 0) return false;
+    std::thread(Reader).detach();
+  }
+  if (file_wd >= 0) inotify_rm_watch(ifd, file_wd);
+  if (dir_wd >= 0) inotify_rm_watch(ifd, dir_wd);
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  base = slash == std::string::npos ? path : path.substr(slash + 1);
+  constexpr uint32_t kFileEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF |
+                                   IN_MOVE_SELF;
+  constexpr uint32_t kDirEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE |
+                                  IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+  file_wd = inotify_add_watch(ifd, path.c_str(), kFileEvents);
+  dir_wd = inotify_add_watch(ifd, dir.c_str(), kDirEvents);
+  if (file_wd < 0 || dir_wd < 0) return false;
+  changed = false;
+  return true;
+}
+
+bool WatchChanged() { return changed.load(std::memory_order_acquire); }
