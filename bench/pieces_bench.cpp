@@ -1,0 +1,64 @@
+// Micro-benchmarks of the statement cycle's pieces: reading numbers, number text, words, printing.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "console/console.h"
+#include "core/cycle.h"
+#include "core/number_reader.h"
+#include "core/state.h"
+#include "core/words.h"
+#include "numeric/number_text.h"
+
+namespace {
+
+void BM_ReadNumberInteger(benchmark::State& st) {
+  for (auto _ : st) benchmark::DoNotOptimize(ReadNumber("1000000"));
+}
+BENCHMARK(BM_ReadNumberInteger);
+
+void BM_ReadNumberFraction(benchmark::State& st) {
+  for (auto _ : st) benchmark::DoNotOptimize(ReadNumber("3.14159"));
+}
+BENCHMARK(BM_ReadNumberFraction);
+
+void BM_NumberTextInteger(benchmark::State& st) {
+  float v = 123456.0f;
+  for (auto _ : st) benchmark::DoNotOptimize(NumberText(v));
+}
+BENCHMARK(BM_NumberTextInteger);
+
+void BM_NumberTextFraction(benchmark::State& st) {
+  float v = 0.1f;
+  for (auto _ : st) benchmark::DoNotOptimize(NumberText(v));
+}
+BENCHMARK(BM_NumberTextFraction);
+
+void BM_NormaliseAndWords(benchmark::State& st) {
+  for (auto _ : st) {
+    StatementText.assign("IF 1 1000000 done");
+    Normalise(StatementText);
+    StatementText.reserve(StatementText.size() + 1);
+    benchmark::DoNotOptimize(WordOf(2));
+    benchmark::DoNotOptimize(WordOf(3));
+    benchmark::DoNotOptimize(WordOf(4));
+  }
+}
+BENCHMARK(BM_NormaliseAndWords);
+
+void BM_PrintLine(benchmark::State& st) {
+  ConsoleInit(80, 1, 1);
+  for (auto _ : st) {
+    PrintText("The quick brown fox jumps over the lazy dog");
+    NewLine();
+  }
+}
+BENCHMARK(BM_PrintLine);
+
+}  // namespace
+
+// The benchmarks never end a run; the program's own exit path is not linked here.
+void HostExit(int status) { std::exit(status); }
+
+BENCHMARK_MAIN();
