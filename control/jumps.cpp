@@ -1,10 +1,44 @@
-// GOTO, IF and IFSTR, and the loops WHILE, FOR and NEXT.
-#include "core/commands.h"
+// GOTO, and the conditional jumps IF (numeric register) and IFSTR (string register).
+#include <string_view>
 
-// Placeholders until control flow lands.
-void CmdGoto() {}
-void CmdIf() {}
-void CmdIfstr() {}
-void CmdWhile() {}
-void CmdFor() {}
-void CmdNext() {}
+#include "control/label_search.h"
+#include "core/commands.h"
+#include "core/number_reader.h"
+#include "core/state.h"
+#include "core/words.h"
+
+namespace {
+
+// IF's register operand is a number: 1 to 9 select those registers, 0 and 10 register 0.
+// Returns the register's index in reg.num, or -1 when the number selects none.
+int NumRegByNumber(float n) {
+  if (n == 0.0f) n = 10.0f;  // negative zero too
+  for (int k = 1; k <= 10; ++k)
+    if (n == static_cast<float>(k)) return k % 10;
+  return -1;
+}
+
+}  // namespace
+
+void CmdGoto() { LabelSearch("LBL", WordOf(2), MatchRule::kWholeLine); }
+
+void CmdIf() {
+  // Every operand is taken before anything is tested, so a missing label always fails.
+  std::string_view reg_word = WordOf(2);
+  std::string_view value_word = WordOf(3);
+  std::string_view label = WordOf(4);
+  float value = ReadNumber(value_word);
+  int r = NumRegByNumber(ReadNumber(reg_word));
+  // Exact equality in single precision; +0 equals -0.
+  if (r >= 0 && reg.num[r] == value) LabelSearch("LBL", label, MatchRule::kWholeLine);
+}
+
+void CmdIfstr() {
+  std::string_view name = WordOf(2);
+  std::string_view label = WordOf(3);
+  // Everything after the blank that follows the label in the normal form of the line,
+  // with the blank WordOf appended: empty, or ending in exactly one blank.
+  std::string_view text = TextFrom(label.size() + 10);
+  int r = StrRegOf(name);
+  if (r >= 0 && reg.str[r] == text) LabelSearch("LBL", label, MatchRule::kWholeLine);
+}

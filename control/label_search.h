@@ -1,0 +1,18 @@
+// LabelSearch: rewind the script and read forward to a marker line, or restart the script.
+#pragma once
+#include <string_view>
+
+// How a raw script line is compared with the marker word and the label.
+enum class MatchRule {
+  kWholeLine,  // the whole line equals marker + label ("LBL", "DO")
+  kFirstFive,  // the first five characters, trailing blanks removed, equal marker + label ("FOR")
+};
+
+// True when `line`, exactly as read from the file, is the marker line for marker + label.
+bool MarkerMatches(std::string_view line, std::string_view marker, std::string_view label, MatchRule rule);
+
+// Closes the script, reopens it by ScriptPath and reads forward to the first matching
+// line, so the next statement read is the one after it. When no line matches, prints the
+// not-found line and reopens the script at its first line; the registers stay as they are.
+// Raises the file layer's errors, and 62 when the reopened script holds no line at all.
+void LabelSearch(std::string_view marker, std::string_view label, MatchRule rule);
