@@ -1,8 +1,48 @@
-// BEEP, ALERT, DELAY and EXEC.
-#include "core/commands.h"
+// BEEP, ALERT, DELAY and EXEC: fixed tones, an idle wait and one operating-system command.
+#include <cmath>
+#include <cstdint>
+#include <string>
 
-// Placeholders until sound, delay and shell land.
-void CmdBeep() {}
-void CmdAlert() {}
-void CmdDelay() {}
-void CmdExec() {}
+#include "core/commands.h"
+#include "core/error.h"
+#include "core/number_reader.h"
+#include "core/words.h"
+#include "platform/display.h"
+#include "platform/host.h"
+#include "platform/shell.h"
+#include "platform/sleep.h"
+#include "platform/sound.h"
+
+void CmdBeep() { ToneQueue(400, 10); }
+
+void CmdAlert() {
+  for (int i = 1; i <= 3; ++i) {
+    // 400 + 200 * i / 3 to the nearest whole number, ties to even: 467, 533, 600.
+    ToneQueue(static_cast<int>(std::nearbyint(400.0 + 200.0 * i / 3.0)), 6);
+  }
+}
+
+void CmdDelay() {
+  float v = ReadNumber(WordOf(2));
+  if (v < 0.001f) return;
+  float count = static_cast<float>(static_cast<long double>(v) * 800000.0L);
+  if (std::isinf(count)) Raise(6);
+  // The counting loop runs once for each whole number from 1 to count; one step is
+  // 1.25 microseconds. A single-precision counter could not pass 2^24, but the wait is
+  // taken as the count says rather than as a loop that would never end.
+  long double steps = std::floor(static_cast<long double>(count));
+  DisplaySync();
+  DelayNanoseconds(steps >= 7.0e15L ? INT64_MAX : static_cast<int64_t>(steps) * 1250);
+}
+
+void CmdExec() {
+  std::string text(TextFrom(6));
+  const char* shell = ShellProgram();
+  if (!shell) Raise(5);
+  if (text.size() > 124) text.resize(124);
+  ToneStop();
+  HostModeEnter();
+  int code = ShellRun(shell, text);
+  HostModeLeave();
+  if (code) Raise(code);
+}

@@ -1,0 +1,150 @@
+// The tone queue and its background player thread, on a clock counted in 32nds of a tick.
+#include "console/tones.h"
+
+#include <algorithm>
+
+TonePlayer player;
+
+bool ToneHasRoom(const ToneSchedule& s) { return s.count < kToneQueueMax; }
+
+bool ToneIdle(const ToneSchedule& s) { return !s.sounding && s.count == 0; }
+
+void ToneAppend(ToneSchedule& s, Tone t) {
+  s.waiting[(s.head + s.count) % kToneQueueMax] = t;
+  ++s.count;
+}
+
+void ToneAdvance(ToneSchedule& s, int64_t now, std::vector<ToneSpan>& played) {
+  for (;;) {
+    int64_t start;
+    if (s.sounding) {
+      if (s.current.end > now) return;
+      s.sounding = false;
+      start = s.current.end;  // the next tone follows with no gap
+    } else {
+      start = now;
+    }
+    if (s.count == 0) return;
+    const Tone& t = s.waiting[s.head];
+    start = std::max(start, t.queued);
+    if (start > now) return;  // queued after the previous tone ended: not yet its turn
+    s.current = {t.hz, start, start + static_cast<int64_t>(t.ticks) * kUnitsPerTick};
+    s.sounding = true;
+    s.head = (s.head + 1) % kToneQueueMax;
+    --s.count;
+    played.push_back(s.current);
+  }
+}
+
+void ToneDrop(ToneSchedule& s, int64_t at, std::vector<ToneSpan>& played) {
+  if (s.sounding && !played.empty()) {
+    ToneSpan& last = played.back();
+    last.end = std::min(last.end, at);
+    if (last.end <= last.start) played.pop_back();
+  }
+  s.sounding = false;
+  s.head = s.count = 0;
+}
+
+int64_t NextTick(int64_t now) { return (now / kUnitsPerTick + 1) * kUnitsPerTick; }
+
+void ToneForecast(const ToneSchedule& s, const std::vector<ToneSpan>& played, int64_t from,
+                  std::vector<ToneSpan>& out) {
+  out.clear();
+  size_t i = played.size();
+  while (i > 0 && played[i - 1].end > from) --i;
+  out.assign(played.begin() + static_cast<std::ptrdiff_t>(i), played.end());
+  int64_t at = s.sounding ? s.current.end : from;
+  for (int k = 0; k < s.count; ++k) {
+    const Tone& t = s.waiting[(s.head + k) % kToneQueueMax];
+    int64_t start = std::max(at, t.queued);
+    at = start + static_cast<int64_t>(t.ticks) * kUnitsPerTick;
+    out.push_back({t.hz, start, at});
+  }
+}
+
+namespace {
+
+// The player thread: takes tones when their turn comes and carries out a stop, sleeping
+// until the sounding tone ends, the stop is due or something is queued.
+void PlayerLoop() {
+  TonePlayer& p = player;
+  std::unique_lock<std::mutex> lock(p.mutex);
+  while (!p.quit) {
+    int64_t now = p.clock.now();
+    bool stop_due = p.stop_at >= 0 && now >= p.stop_at;
+    ToneAdvance(p.schedule, stop_due ? p.stop_at : now, p.played);
+    if (stop_due) {
+      ToneDrop(p.schedule, p.stop_at, p.played);
+      p.stop_at = -1;
+      ++p.stops;
+    }
+    p.cv.notify_all();
+    int64_t wake = -1;
+    if (p.schedule.sounding) wake = p.schedule.current.end;
+    else if (p.schedule.count > 0) wake = p.schedule.waiting[p.schedule.head].queued;
+    if (p.stop_at >= 0 && (wake < 0 || p.stop_at < wake)) wake = p.stop_at;
+    p.clock.wait(p.cv, lock, wake);
+  }
+}
+
+}  // namespace
+
+void PlayerStart(ToneClock clock) {
+  TonePlayer& p = player;
+  {
+    std::lock_guard<std::mutex> lock(p.mutex);
+    p.schedule = ToneSchedule{};
+    p.played.clear();
+    p.stop_at = -1;
+    p.stops = 0;
+    p.quit = false;
+    p.running = true;
+    p.clock = clock;
+  }
+  p.thread = std::thread(PlayerLoop);
+}
+
+bool PlayerFull() {
+  std::lock_guard<std::mutex> lock(player.mutex);
+  return player.running && !ToneHasRoom(player.schedule);
+}
+
+void PlayerQueue(int hz, int ticks) {
+  TonePlayer& p = player;
+  std::unique_lock<std::mutex> lock(p.mutex);
+  if (!p.running) return;
+  // The player notifies whenever it takes a tone, so this wait ends when there is room.
+  while (!ToneHasRoom(p.schedule)) p.clock.wait(p.cv, lock, -1);
+  ToneAppend(p.schedule, {hz, ticks, p.clock.now()});
+  p.cv.notify_all();
+}
+
+void PlayerStop() {
+  TonePlayer& p = player;
+  std::unique_lock<std::mutex> lock(p.mutex);
+  if (!p.running) return;
+  p.stop_at = NextTick(p.clock.now());
+  p.cv.notify_all();
+  while (p.stop_at >= 0) p.clock.wait(p.cv, lock, -1);
+}
+
+int64_t PlayerFinish(bool wait) {
+  TonePlayer& p = player;
+  std::unique_lock<std::mutex> lock(p.mutex);
+  if (!p.running) return 0;
+  while (wait && (!ToneIdle(p.schedule) || p.stop_at >= 0)) p.clock.wait(p.cv, lock, -1);
+  int64_t end = p.clock.now();
+  if (!wait) {
+    ToneAdvance(p.schedule, end, p.played);
+    ToneDrop(p.schedule, end, p.played);
+  }
+  if (!p.played.empty()) end = std::max(end, p.played.back().end);
+  p.quit = true;
+  p.cv.notify_all();
+  lock.unlock();
+  p.thread.join();
+  lock.lock();
+  p.running = false;
+  return end;
+}

@@ -1,0 +1,179 @@
+// The speaker through ALSA: a square wave rendered a little ahead of the tone player's clock.
+#include "platform/audio.h"
+
+#if RGS_HAVE_ALSA
+
+#include <alsa/asoundlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "console/tones.h"
+#include "platform/wav.h"
+
+namespace {
+
+constexpr unsigned kLatencyUs = 20000;   // a tone starts within about this much of its turn
+constexpr int kRampSamples = 66;         // 1.5 ms fade in and out, so tones do not click
+constexpr double kAmplitude = 9000.0;
+constexpr int64_t kBlock = 256;
+
+std::chrono::steady_clock::time_point audio_epoch;
+std::thread audio_thread;
+bool audio_quit = false;    // cut off at once (guarded by player.mutex)
+bool audio_finish = false;  // play out what is scheduled, then close (guarded by player.mutex)
+
+void SilentAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+int64_t NowSample() {
+  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                std::chrono::steady_clock::now() - audio_epoch).count();
+  return ns / 1000000000 * kWavRate + ns % 1000000000 * kWavRate / 1000000000;
+}
+
+// The player unit that holds a sample (the inverse of UnitToSample, rounded down).
+int64_t SampleToUnit(int64_t s) {
+  constexpr int64_t kNum = 596591, kDen = 45158400;
+  return s / kDen * kNum + s % kDen * kNum / kDen;
+}
+
+// The integral of a square wave of period 1 (high first) from 0 to the fraction of x.
+double SquareIntegral(double x) {
+  double f = x - std::floor(x);
+  return f < 0.5 ? f : 1.0 - f;
+}
+
+struct Synth {
+  double phase = 0.0;  // in cycles
+  double level = 0.0;  // the fade, 0 to 1
+  int hz = 0;
+};
+
+// Renders samples [pos, pos + n) of what `spans` say sounds; each sample is the square wave
+// averaged over the sample's own stretch of phase, so edges fall between samples smoothly.
+void Render(Synth& syn, const std::vector<ToneSpan>& spans, int64_t pos, int64_t n, int16_t* out) {
+  size_t k = 0;
+  for (int64_t i = 0; i < n; ++i) {
+    int64_t s = pos + i;
+    while (k < spans.size() && UnitToSample(spans[k].end) <= s) ++k;
+    bool on = k < spans.size() && UnitToSample(spans[k].start) <= s;
+    if (on) syn.hz = spans[k].hz;
+    syn.level = on ? std::min(1.0, syn.level + 1.0 / kRampSamples)
+                   : std::max(0.0, syn.level - 1.0 / kRampSamples);
+    double v = 0.0;
+    if (syn.level > 0.0 && syn.hz > 0) {
+      double inc = syn.hz / static_cast<double>(kWavRate);
+      v = (SquareIntegral(syn.phase + inc) - SquareIntegral(syn.phase)) / inc;
+      syn.phase += inc;
+      syn.phase -= std::floor(syn.phase);
+    }
+    out[i] = static_cast<int16_t>(std::lround(v * syn.level * kAmplitude));
+  }
+}
+
+// Writes all of buf, waiting for room in the device's buffer; false when the device failed.
+bool WriteAll(snd_pcm_t* pcm, const int16_t* buf, int64_t n) {
+  int stalls = 0;
+  while (n > 0) {
+    snd_pcm_sframes_t w = snd_pcm_writei(pcm, buf, static_cast<snd_pcm_uframes_t>(n));
+    if (w == -EAGAIN) {
+      // A device that takes nothing for a second is given up rather than waited on.
+      if (snd_pcm_wait(pcm, 100) == 0 && ++stalls > 10) return false;
+      continue;
+    }
+    if (w < 0) {
+      if (snd_pcm_recover(pcm, static_cast<int>(w), 1) < 0) return false;
+      continue;
+    }
+    stalls = 0;
+    buf += w;
+    n -= w;
+  }
+  return true;
+}
+
+void AudioLoop() {
+  snd_lib_error_set_handler(SilentAlsa);
+  snd_pcm_t* pcm = nullptr;
+  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return;
+  if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kWavRate, 1,
+                         kLatencyUs) < 0) {
+    snd_pcm_close(pcm);
+    return;
+  }
+  Synth syn;
+  int64_t pos = -1;  // the next sample to write, on the schedule's timeline; -1: stream stopped
+  uint64_t stops_seen = 0;
+  std::vector<ToneSpan> spans;
+  int16_t buf[kBlock];
+  bool failed = false;
+  std::unique_lock<std::mutex> lock(player.mutex);
+  while (!audio_quit && !failed) {
+    int64_t now = NowSample();
+    if (player.stops != stops_seen) {
+      // A stop: what was rendered ahead must not sound.
+      stops_seen = player.stops;
+      if (pos >= 0) snd_pcm_drop(pcm);
+      pos = -1;
+      syn.level = 0.0;
+    }
+    if (pos >= 0 && pos < now) {  // the device ran dry: start again at the clock
+      snd_pcm_drop(pcm);
+      pos = -1;
+      syn.level = 0.0;
+    }
+    int64_t from = pos >= 0 ? pos : now;
+    ToneForecast(player.schedule, player.played, SampleToUnit(from), spans);
+    if (spans.empty() && syn.level == 0.0) {
+      if (audio_finish) break;
+      player.cv.wait(lock);  // the player notifies on every change
+      continue;
+    }
+    lock.unlock();
+    if (pos < 0) {
+      snd_pcm_prepare(pcm);
+      pos = from;
+    }
+    Render(syn, spans, pos, kBlock, buf);
+    failed = !WriteAll(pcm, buf, kBlock);
+    pos += kBlock;
+    lock.lock();
+  }
+  bool play_out = !audio_quit && !failed;
+  lock.unlock();
+  if (play_out) {
+    // Wait on the schedule for what the device still holds, then drop: never drain.
+    int64_t left = pos - NowSample();
+    if (left > 0) std::this_thread::sleep_for(std::chrono::microseconds(
+        std::min<int64_t>(left, kWavRate / 4) * 1000000 / kWavRate + 5000));
+  }
+  snd_pcm_drop(pcm);
+  snd_pcm_close(pcm);
+}
+
+}  // namespace
+
+void AudioStart(std::chrono::steady_clock::time_point epoch) {
+  audio_epoch = epoch;
+  audio_quit = audio_finish = false;
+  audio_thread = std::thread(AudioLoop);
+}
+
+void AudioFinish(bool wait) {
+  if (!audio_thread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(player.mutex);
+    (wait ? audio_finish : audio_quit) = true;
+    player.cv.notify_all();
+  }
+  audio_thread.join();
+}
+
+#else  // no audio library: the player keeps its timing in silence
+
+void AudioStart(std::chrono::steady_clock::time_point) {}
+void AudioFinish(bool) {}
+
+#endif

@@ -1,0 +1,7 @@
+// DELAY's wait: sleeping on the monotonic clock while typed keys are kept for later.
+#pragma once
+#include <cstdint>
+
+// Sleeps `ns` nanoseconds. In a terminal, bytes typed meanwhile go into the key input
+// buffer and a Ctrl+C among them ends the run; headless input is not read.
+void DelayNanoseconds(int64_t ns);
