@@ -39,3 +39,5 @@ Handler FindCommand(std::string_view word) {
   }
   return nullptr;
 }
+
+std::string_view CommandWordAt(size_t i) { return i < kCommandTable.size() ? kCommandTable[i].word : std::string_view(); }

@@ -1,11 +1,15 @@
 // The command table: 52 command words and their handlers, compared in a fixed order.
 #pragma once
+#include <cstddef>
 #include <string_view>
 
 using Handler = void (*)();
 
 // The handler for a command word, or nullptr for a word not in the table.
 Handler FindCommand(std::string_view word);
+// The i-th command word in the order of comparison (0-based; the prefix row as "FOR"),
+// or the empty text past the last.
+std::string_view CommandWordAt(size_t i);
 
 // Handlers, each defined in the file that owns its commands.
 void CmdCurpos(); void CmdAddstr(); void CmdCopystr(); void CmdCopy(); void CmdReset();

@@ -12,6 +12,7 @@
 #include "core/script.h"
 #include "core/state.h"
 #include "core/trace.h"
+#include "diagnostics/check.h"
 #include "diagnostics/report.h"
 #include "platform/display.h"
 #include "platform/host.h"
@@ -27,6 +28,7 @@ constexpr const char* kUsageLine =
 void Usage() {
   std::printf(
       "%s\n"
+      "       rgs --check SCRIPT\n"
       "       rgs --help | --version\n"
       "\n"
       "Runs an RGS script on a 25 x 80 text console. Without SCRIPT it asks for the\n"
@@ -35,6 +37,7 @@ void Usage() {
       "  --columns 40|80  console width (default 80, or 40 in a narrower terminal)\n"
       "  --wav FILE       also render the speaker's tones into a WAV file\n"
       "  --trace FILE     write every statement, jump and error to FILE\n"
+      "  --check SCRIPT   report likely faults in SCRIPT without running it\n"
       "  --help           show this help\n"
       "  --version        show the version\n"
       "\n"
@@ -53,6 +56,7 @@ void Usage() {
 struct Options {
   int columns = 0;  // 0: the default for the display
   std::string wav, trace;
+  bool check = false;  // --check: the script is read, not run
   const char* script = nullptr;
 };
 
@@ -88,6 +92,8 @@ Options ParseArgs(int argc, char** argv) {
       o.wav = value;
     } else if (take("--trace")) {
       o.trace = value;
+    } else if (a == "--check") {
+      o.check = true;
     } else if (a == "--") {
       if (i + 1 != argc - 1 || o.script) UsageError();
       o.script = argv[++i];
@@ -99,6 +105,7 @@ Options ParseArgs(int argc, char** argv) {
       UsageError();
     }
   }
+  if (o.check && !o.script) UsageError();
   return o;
 }
 
@@ -113,6 +120,7 @@ void HostExit(int status) {
 
 int main(int argc, char** argv) {
   Options opt = ParseArgs(argc, argv);
+  if (opt.check) return RunCheck(opt.script);
   con.width = opt.columns ? opt.columns : 80;
   InputInit(0, isatty(0) != 0);
   DisplayStartHeadless();

@@ -1,0 +1,423 @@
+// The static checker: the script's lines read as the statement cycle would read them, then
+// checked for unknown words, labels no search can find, shadowed markers, register words
+// that select nothing, missing operands and a STOP that no path reaches.
+#include "diagnostics/check.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <utility>
+
+#include "control/label_search.h"
+#include "core/commands.h"
+#include "core/cycle.h"
+#include "core/error.h"
+#include "core/number_reader.h"
+#include "core/state.h"
+#include "core/words.h"
+#include "platform/files.h"
+
+namespace {
+
+// What a statement word must name for the command to do its work.
+enum class Want { kAny, kNum, kStr, kNumOrStr, kIfReg };
+
+// A command's operand words: how many words the statement needs before WordOf stops
+// raising error 5, and what words 2 to 4 must name.
+struct Shape {
+  Handler handler;
+  int words;
+  Want want[3];
+};
+
+using W = Want;
+constexpr Shape kShapes[] = {
+    {CmdSet, 3, {W::kNum}},          {CmdInc, 3, {W::kNum}},        {CmdDec, 3, {W::kNum}},
+    {CmdMul, 3, {W::kNum}},          {CmdDiv, 3, {W::kNum}},        {CmdExp, 3, {W::kNum}},
+    {CmdNeg, 2, {W::kNum}},          {CmdAbs, 2, {W::kNum}},        {CmdInt, 2, {W::kNum}},
+    {CmdRound, 2, {W::kNum}},        {CmdSine, 2, {W::kNum}},       {CmdCosine, 2, {W::kNum}},
+    {CmdTangent, 2, {W::kNum}},      {CmdLog, 2, {W::kNum}},        {CmdRand, 2, {W::kNum}},
+    {CmdBaselog, 3, {W::kNum}},      {CmdRseed, 2, {}},             {CmdAddreg, 3, {W::kNum, W::kNum}},
+    {CmdSubreg, 3, {W::kNum, W::kNum}}, {CmdMulreg, 3, {W::kNum, W::kNum}},
+    {CmdDivreg, 3, {W::kNum, W::kNum}}, {CmdCopy, 3, {W::kNum, W::kNum}},
+    {CmdSwap, 3, {W::kNum, W::kNum}},   {CmdWhile, 3, {W::kNum}},
+    {CmdFor, 4, {W::kNum}},          {CmdNext, 3, {W::kAny, W::kNum}},
+    {CmdIf, 4, {W::kIfReg}},         {CmdIfstr, 3, {W::kStr}},      {CmdGoto, 2, {}},
+    {CmdSetstr, 2, {W::kStr}},       {CmdAppend, 2, {W::kStr}},     {CmdPrepend, 2, {W::kStr}},
+    {CmdAddstr, 3, {W::kStr, W::kStr}}, {CmdCopystr, 3, {W::kStr, W::kStr}},
+    {CmdSwapstr, 3, {}},             {CmdSnsset, 4, {W::kStr, W::kNum}},
+    {CmdGetstr, 2, {W::kStr}},       {CmdGetnum, 2, {W::kNum}},     {CmdGetkey, 2, {W::kNumOrStr}},
+    {CmdDelay, 2, {}},               {CmdDispnum, 2, {W::kNum}},    {CmdDispstr, 2, {W::kStr}},
+    {CmdSnsdisp, 4, {W::kAny, W::kNum}}, {CmdCurpos, 3, {}},        {CmdGetpos, 3, {W::kNum, W::kNum}},
+};
+
+const Shape* ShapeOf(Handler h) {
+  for (const Shape& s : kShapes)
+    if (s.handler == h) return &s;
+  return nullptr;  // DISPLAY, EXEC, BEEP, ALERT, CLR, RESET, STOP: no words needed
+}
+
+struct Line {
+  std::string raw;
+  std::string text;  // normalised
+  std::vector<std::string> words;
+  Handler handler = nullptr;
+  bool too_long = false;
+};
+
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> words;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    words.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  if (words.empty()) words.emplace_back();  // word 1 of an empty statement is empty
+  return words;
+}
+
+// A word as it appears in a finding: in double quotes, control and high bytes escaped.
+std::string Quoted(std::string_view w) {
+  std::string q = "\"";
+  for (unsigned char c : w) {
+    if (c == '\t') {
+      q += "\\t";
+    } else if (c < 32 || c >= 127 || c == '"' || c == '\\') {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      q += buf;
+    } else {
+      q += static_cast<char>(c);
+    }
+  }
+  return q + "\"";
+}
+
+std::string Plain(std::string_view w) {
+  std::string q = Quoted(w);
+  return q.substr(1, q.size() - 2);
+}
+
+size_t Distance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diag = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t up = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diag = up;
+    }
+  }
+  return row[b.size()];
+}
+
+// The command word closest to `word` by edits; the earlier row wins a tie.
+std::string_view Nearest(std::string_view word) {
+  std::string_view best;
+  size_t best_d = SIZE_MAX;
+  for (size_t i = 0; !CommandWordAt(i).empty(); ++i) {
+    size_t d = Distance(word, CommandWordAt(i));
+    if (d < best_d) best = CommandWordAt(i), best_d = d;
+  }
+  return best;
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// The first word of a remark: no letter or digit in it, or REM. The cycle ignores such
+// lines like any unknown word, and scripts use them as comments.
+bool IsRemark(std::string_view word) {
+  if (word == "REM") return true;
+  for (char c : word)
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return false;
+  return true;
+}
+
+struct Checker {
+  std::vector<Line> lines;
+  std::vector<Finding> found;
+
+  void Add(size_t index, std::string text) { found.push_back({static_cast<long>(index + 1), std::move(text)}); }
+
+  // 1-based number of the first line that matches, 0 when none does.
+  size_t FindMarker(std::string_view marker, std::string_view label, MatchRule rule) const {
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (MarkerMatches(lines[i].raw, marker, label, rule)) return i + 1;
+    return 0;
+  }
+
+  // Why a line that looks like the wanted marker is not found by the search, or "".
+  std::string NearMiss(std::string_view marker, std::string_view label, MatchRule rule) const {
+    std::string want = std::string(marker) + std::string(label);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const Line& l = lines[i];
+      std::string_view raw = l.raw;
+      std::string where = "; line " + std::to_string(i + 1) + " ";
+      if (rule == MatchRule::kWholeLine) {
+        std::string_view core = TrimBlanks(raw);
+        if (!SameIgnoringCase(core, want)) continue;
+        if (core.size() != raw.size()) return where + "has blanks around it, which a marker line may not have";
+        return where + "is " + Plain(raw) + ": labels and marker words are case-sensitive";
+      }
+      // A FOR line the search misses although it runs as a FOR statement.
+      if (l.handler != CmdFor || l.words[0].size() < 3) continue;
+      std::string_view first = raw.substr(raw.find_first_not_of(' ') == std::string_view::npos
+                                              ? raw.size()
+                                              : raw.find_first_not_of(' '));
+      first = first.substr(0, first.find(' '));
+      if (!SameIgnoringCase(first, want)) continue;
+      if (first.data() != raw.data()) return where + "is indented, so NEXT cannot find it";
+      if (first.substr(0, 3) != "FOR") return where + "does not write FOR in capitals, so NEXT cannot find it";
+      return where + "spells the label " + Quoted(first.substr(3)) + ": labels are case-sensitive";
+    }
+    return "";
+  }
+
+  void ReadLines(std::string_view bytes) {
+    for (std::string& raw : ScriptLines(bytes)) {
+      Line l;
+      l.too_long = raw.size() > kMaxString;
+      if (!l.too_long) {
+        l.text = raw;
+        Normalise(l.text);
+        l.words = Split(l.text);
+        l.handler = FindCommand(l.words[0]);
+      } else {
+        l.words.emplace_back();
+      }
+      l.raw = std::move(raw);
+      lines.push_back(std::move(l));
+    }
+  }
+
+  void CheckCommandWord(size_t i) {
+    const Line& l = lines[i];
+    const std::string& w = l.words[0];
+    if (l.handler || w.empty() || IsRemark(w)) return;
+    // Marker lines are skipped by the cycle on purpose.
+    if (w.rfind("LBL", 0) == 0 || w.rfind("DO", 0) == 0) return;
+    std::string bare;
+    for (char c : w)
+      if (c != '\t') bare += c;
+    if (bare != w && FindCommand(bare)) {
+      Add(i, "command word " + Quoted(w) + " holds a tab, which is part of the word: the line is ignored");
+      return;
+    }
+    Add(i, "unknown command word " + Quoted(w) + " (nearest: " + std::string(Nearest(bare)) +
+               "); the line is ignored");
+  }
+
+  void CheckOperands(size_t i) {
+    const Line& l = lines[i];
+    const Shape* s = ShapeOf(l.handler);
+    if (!s) return;
+    std::string_view name = l.handler == CmdFor ? std::string_view("FOR") : std::string_view(l.words[0]);
+    int have = static_cast<int>(l.words.size());
+    if (have < s->words)
+      Add(i, std::string(name) + " needs " + std::to_string(s->words - 1) + " operand" +
+                 (s->words == 2 ? "" : "s") + ": word " + std::to_string(have + 1) + " is missing (error 5)");
+    for (int k = 0; k < 3 && k + 1 < have; ++k) {
+      const std::string& w = l.words[static_cast<size_t>(k) + 1];
+      std::string what;
+      switch (s->want[k]) {
+        case Want::kAny: break;
+        case Want::kNum:
+          if (NumRegOf(w) < 0) what = "no numeric register";
+          break;
+        case Want::kStr:
+          if (StrRegOf(w) < 0) what = "no string register";
+          break;
+        case Want::kNumOrStr:
+          if (NumRegOf(w) < 0 && StrRegOf(w) < 0) what = "no register";
+          break;
+        case Want::kIfReg:
+          if (!IfRegister(w)) what = "no register (IF reads it as a number: 1 to 10, or 0)";
+          break;
+      }
+      if (!what.empty()) Add(i, std::string(name) + ": " + Quoted(w) + " names " + what);
+    }
+  }
+
+  static bool IfRegister(std::string_view w) {
+    try {
+      float v = ReadNumber(w);
+      if (v == 0) return true;
+      for (int r = 1; r <= 10; ++r)
+        if (v == static_cast<float>(r)) return true;
+    } catch (const RunError&) {
+    }
+    return false;
+  }
+
+  // The search a jump statement makes: marker word, label, rule; false when it makes none.
+  bool SearchOf(const Line& l, std::string_view& marker, std::string_view& label, MatchRule& rule) const {
+    size_t word = 0;
+    rule = MatchRule::kWholeLine;
+    if (l.handler == CmdGoto) marker = "LBL", word = 1;
+    else if (l.handler == CmdIf) marker = "LBL", word = 3;
+    else if (l.handler == CmdIfstr) marker = "LBL", word = 2;
+    else if (l.handler == CmdWhile) marker = "DO", word = 3;
+    else if (l.handler == CmdNext) marker = "FOR", word = 1, rule = MatchRule::kFirstFive;
+    if (!word || l.words.size() <= word) return false;
+    label = l.words[word];
+    return true;
+  }
+
+  void CheckLabels() {
+    std::set<std::pair<std::string, std::string>> searched;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const Line& l = lines[i];
+      std::string_view marker, label;
+      MatchRule rule;
+      if (!SearchOf(l, marker, label, rule)) continue;
+      std::string cmd = l.words[0];
+      if (rule == MatchRule::kFirstFive && label.size() > 2) {
+        Add(i, "NEXT label " + Quoted(label) +
+                   " can never match a FOR line: a loop label has one or two characters");
+        continue;
+      }
+      searched.insert({std::string(marker), std::string(label)});
+      if (FindMarker(marker, label, rule)) continue;
+      Add(i, cmd + " label " + Quoted(label) + " has no line " + std::string(marker) + Plain(label) +
+                 NearMiss(marker, label, rule));
+    }
+    // Later marker lines for a label that is searched for are never reached by a search.
+    for (const auto& [marker, label] : searched) {
+      MatchRule rule = marker == "FOR" ? MatchRule::kFirstFive : MatchRule::kWholeLine;
+      size_t first = 0;
+      for (size_t i = 0; i < lines.size(); ++i) {
+        if (!MarkerMatches(lines[i].raw, marker, label, rule)) continue;
+        if (!first) {
+          first = i + 1;
+          continue;
+        }
+        if (rule == MatchRule::kFirstFive)
+          Add(i, "this FOR line also matches NEXT label " + Quoted(label) + ", which always goes back to line " +
+                     std::to_string(first));
+        else
+          Add(i, "duplicate marker line " + marker + Plain(label) + ": every jump to it goes to line " +
+                     std::to_string(first));
+      }
+    }
+  }
+
+  // Walks every path the statement cycle can take from the first line; a finding when
+  // none reaches STOP.
+  void CheckStop() {
+    size_t n = lines.size();
+    size_t first_stop = n;
+    for (size_t i = 0; i < n && first_stop == n; ++i)
+      if (lines[i].handler == CmdStop) first_stop = i;
+    if (first_stop == n) {
+      found.push_back({static_cast<long>(std::max<size_t>(n, 1)),
+                       "the script has no STOP line: the run ends in error 62 or never ends"});
+      return;
+    }
+    std::vector<bool> seen(n + 1);
+    std::vector<size_t> todo = {0};
+    auto go = [&](size_t next) {
+      if (!seen[next]) seen[next] = true, todo.push_back(next);
+    };
+    seen[0] = true;
+    while (!todo.empty()) {
+      size_t i = todo.back();
+      todo.pop_back();
+      if (i == n) continue;  // past the end: error 62 at every read
+      const Line& l = lines[i];
+      if (l.handler == CmdStop) return;
+      std::string_view marker, label;
+      MatchRule rule;
+      bool fall = true, jump = false;
+      // A statement short of operands raises error 5 and the run goes on with the next line.
+      if (SearchOf(l, marker, label, rule) && static_cast<int>(l.words.size()) >= ShapeOf(l.handler)->words) {
+        if (l.handler == CmdGoto) fall = false, jump = true;
+        else if (l.handler == CmdIf) jump = IfRegister(l.words[1]);
+        else if (l.handler == CmdIfstr) jump = StrRegOf(l.words[1]) >= 0;
+        else if (l.handler == CmdWhile) jump = NumRegOf(l.words[1]) >= 0;
+        else if (l.handler == CmdNext) jump = true, fall = NumRegOf(l.words[2]) >= 0;
+      }
+      if (fall) go(i + 1);
+      if (jump) go(FindMarker(marker, label, rule));  // the line after the marker, or line 1
+    }
+    Add(first_stop, "STOP cannot be reached from the first line");
+  }
+
+  void Run(std::string_view bytes) {
+    ReadLines(bytes);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].too_long) {
+        Add(i, "the line is longer than " + std::to_string(kMaxString) + " characters: reading it raises error 15");
+        continue;
+      }
+      CheckCommandWord(i);
+      CheckOperands(i);
+    }
+    CheckLabels();
+    CheckStop();
+    std::stable_sort(found.begin(), found.end(), [](const Finding& a, const Finding& b) { return a.line < b.line; });
+  }
+};
+
+}  // namespace
+
+std::vector<std::string> ScriptLines(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find('\x1a'));
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    size_t cr = bytes.find('\r', pos);
+    if (cr == std::string_view::npos) {
+      lines.emplace_back(bytes.substr(pos));
+      break;
+    }
+    lines.emplace_back(bytes.substr(pos, cr - pos));
+    pos = cr + 1;
+    if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
+  }
+  return lines;
+}
+
+std::vector<Finding> CheckScript(std::string_view bytes) {
+  Checker c;
+  c.Run(bytes);
+  return std::move(c.found);
+}
+
+int RunCheck(const std::string& name) {
+  std::string path = DefaultExtension(name);
+  std::string bytes;
+  try {
+    int fd = FileOpen(path);
+    char buf[65536];
+    try {
+      while (size_t n = FileRead(fd, buf, sizeof buf)) bytes.append(buf, n);
+    } catch (const RunError&) {
+      FileClose(fd);
+      throw;
+    }
+    FileClose(fd);
+  } catch (const RunError& e) {
+    std::fprintf(stderr, "rgs: cannot read %s (error %d)\n", path.c_str(), e.code);
+    return 2;
+  }
+  std::vector<Finding> found = CheckScript(bytes);
+  for (const Finding& f : found) std::printf("%s:%ld: %s\n", path.c_str(), f.line, f.text.c_str());
+  return found.empty() ? 0 : 1;
+}
