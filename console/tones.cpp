@@ -16,18 +16,16 @@ void ToneAppend(ToneSchedule& s, Tone t) {
 
 void ToneAdvance(ToneSchedule& s, int64_t now, std::vector<ToneSpan>& played) {
   for (;;) {
-    int64_t start;
     if (s.sounding) {
       if (s.current.end > now) return;
       s.sounding = false;
-      start = s.current.end;  // the next tone follows with no gap
-    } else {
-      start = now;
     }
     if (s.count == 0) return;
+    // The next tone follows the last one with no gap, but never starts before it was
+    // queued: the schedule depends on the clock only, not on when this thread woke.
     const Tone& t = s.waiting[s.head];
-    start = std::max(start, t.queued);
-    if (start > now) return;  // queued after the previous tone ended: not yet its turn
+    int64_t start = std::max(s.current.end, t.queued);
+    if (start > now) return;
     s.current = {t.hz, start, start + static_cast<int64_t>(t.ticks) * kUnitsPerTick};
     s.sounding = true;
     s.head = (s.head + 1) % kToneQueueMax;
@@ -37,9 +35,10 @@ void ToneAdvance(ToneSchedule& s, int64_t now, std::vector<ToneSpan>& played) {
 }
 
 void ToneDrop(ToneSchedule& s, int64_t at, std::vector<ToneSpan>& played) {
-  if (s.sounding && !played.empty()) {
+  if (s.sounding) {
+    s.current.end = std::min(s.current.end, at);
     ToneSpan& last = played.back();
-    last.end = std::min(last.end, at);
+    last.end = s.current.end;
     if (last.end <= last.start) played.pop_back();
   }
   s.sounding = false;
@@ -54,7 +53,7 @@ void ToneForecast(const ToneSchedule& s, const std::vector<ToneSpan>& played, in
   size_t i = played.size();
   while (i > 0 && played[i - 1].end > from) --i;
   out.assign(played.begin() + static_cast<std::ptrdiff_t>(i), played.end());
-  int64_t at = s.sounding ? s.current.end : from;
+  int64_t at = s.current.end;
   for (int k = 0; k < s.count; ++k) {
     const Tone& t = s.waiting[(s.head + k) % kToneQueueMax];
     int64_t start = std::max(at, t.queued);

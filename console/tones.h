@@ -20,21 +20,22 @@ struct Tone {
 struct ToneSpan {
   int hz = 0;
   int64_t start = 0, end = 0;
+  bool operator==(const ToneSpan&) const = default;
 };
 
 struct ToneSchedule {
   Tone waiting[kToneQueueMax];  // a ring, oldest at head
   int head = 0, count = 0;
   bool sounding = false;
-  ToneSpan current;  // valid while sounding
+  ToneSpan current;  // the sounding tone, or the last one that sounded
 };
 
 bool ToneHasRoom(const ToneSchedule& s);
 bool ToneIdle(const ToneSchedule& s);  // nothing sounding, nothing waiting
 void ToneAppend(ToneSchedule& s, Tone t);  // the caller has made sure there is room
 // Brings the schedule up to unit `now`: a tone whose time is over ends, and the next one
-// starts at that very unit (back to back), or at `now` after silence. Each tone that
-// starts is appended to `played`.
+// starts at that very unit (back to back), or at the unit it was queued after silence.
+// Each tone that starts is appended to `played`.
 void ToneAdvance(ToneSchedule& s, int64_t now, std::vector<ToneSpan>& played);
 // Silence from unit `at` on: the sounding tone is cut there, every waiting tone dropped.
 // The schedule must have been advanced to `at`.

@@ -10,6 +10,7 @@ A case is NAME.rgs in a feature folder, with optional files beside it:
   NAME.args    the arguments, one per line, {script} standing for NAME.rgs
                (default: just {script})
   NAME.env     extra environment variables, NAME=VALUE one per line
+  NAME.time    the allowed wall-clock time of the run in seconds: "MIN MAX"
 Usage: run_golden.py --rgs BIN [--update] DIR_OR_CASE...
 """
 import argparse
@@ -17,6 +18,7 @@ import difflib
 import os
 import subprocess
 import sys
+import time
 
 
 def decode_keys(text):
@@ -65,11 +67,13 @@ def run_case(rgs, script, update):
             env[k] = v
         elif line.strip():
             env.pop(line.strip(), None)
+    started = time.monotonic()
     try:
         p = subprocess.run([rgs] + argv, input=stdin, capture_output=True, cwd=folder or ".",
                            env=env, timeout=30)
     except subprocess.TimeoutExpired:
         return [f"{script}: timed out"]
+    elapsed = time.monotonic() - started
     want_out = read(base + ".out", b"", binary=True)
     want_err = read(base + ".err", b"", binary=True)
     want_status = int((read(base + ".status") or "0").strip())
@@ -88,6 +92,11 @@ def run_case(rgs, script, update):
             os.remove(base + ".status")
         return []
     problems = []
+    limits = read(base + ".time")
+    if limits is not None:
+        lo, hi = (float(x) for x in limits.split())
+        if not lo <= elapsed <= hi:
+            problems.append(f"{script}: ran {elapsed:.3f} s, expected {lo} to {hi} s")
     if p.returncode != want_status:
         problems.append(f"{script}: exit status {p.returncode}, expected {want_status}")
     for what, got, want in (("stdout", p.stdout, want_out), ("stderr", p.stderr, want_err)):

@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Sound checks on the built interpreter: what --wav renders, and DELAY's processor time.
+
+The WAV file is measured, not compared: each tone's frequency and duration are found from
+the samples (a square wave that starts high at the tone's first sample) and checked against
+the tone that was asked for, within 1 Hz and one sample period.
+Usage: sound_check.py --rgs BIN
+"""
+import argparse
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import wave
+
+RATE = 44100
+TICK = 65536 / 1193182  # seconds
+
+
+def run(rgs, folder, lines, args=(), env_extra=None):
+    script = os.path.join(folder, "t.rgs")
+    with open(script, "wb") as f:
+        f.write(b"".join(line.encode() + b"\r\n" for line in lines))
+    env = dict(os.environ)
+    env.pop("SHELL", None)
+    env.update(env_extra or {})
+    started = time.monotonic()
+    p = subprocess.Popen([rgs, *args, "t.rgs"], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(p.pid, 0)
+    elapsed = time.monotonic() - started
+    p.returncode = os.waitstatus_to_exitcode(status)
+    err = p.stderr.read()
+    p.stderr.close()
+    if p.returncode != 0 or err:
+        raise AssertionError(f"rgs ended with {p.returncode}: {err!r}")
+    return elapsed, usage.ru_utime + usage.ru_stime
+
+
+def read_wav(path):
+    with wave.open(path) as w:
+        assert (w.getnchannels(), w.getsampwidth(), w.getframerate()) == (1, 2, RATE), \
+            "not 44100 Hz mono 16-bit"
+        n = w.getnframes()
+        return struct.unpack(f"<{n}h", w.readframes(n))
+
+
+def sign(v):
+    return 1 if v > 0 else -1
+
+
+def square(n, start, hz):
+    """The sign of a square wave of `hz` that starts high at sample `start`."""
+    return 1 if int((n - start) * 2 * hz / RATE) % 2 == 0 else -1
+
+
+def fit_hz(edges):
+    """Frequency from evenly spaced edges (least squares over their half periods)."""
+    k = range(len(edges))
+    mk, me = sum(k) / len(edges), sum(edges) / len(edges)
+    slope = sum((i - mk) * (e - me) for i, e in zip(k, edges)) / sum((i - mk) ** 2 for i in k)
+    return RATE / (2 * slope)
+
+
+def tones(samples):
+    """[(hz, start, end)] for every tone in the file, in samples."""
+    found = []
+    n = 0
+    while n < len(samples):
+        if samples[n] == 0:
+            n += 1
+            continue
+        run_start = n
+        while n < len(samples) and samples[n] != 0:
+            n += 1
+        run_end = n
+        edges = [i for i in range(run_start + 1, run_end)
+                 if sign(samples[i]) != sign(samples[i - 1])]
+        # Split the edges where the half period changes: each group is one tone.
+        groups, cur = [], [edges[0]]
+        for a, b, c in zip(edges, edges[1:], edges[2:]):
+            if abs((c - b) - (b - a)) > 1.5:
+                groups.append(cur)
+                cur = []
+            cur.append(b)
+        cur.append(edges[-1])
+        groups.append(cur)
+        groups = [g[1:-1] for g in groups if len(g) > 8]  # drop the edges beside a boundary
+        hzs = [fit_hz(g) for g in groups]
+        starts = [run_start]
+        for i in range(1, len(groups)):
+            # The boundary is where the old tone's wave gives way to the new one's.
+            lo, hi = groups[i - 1][-1], groups[i][0] + 1
+            window = range(lo, groups[i][0] + int(4 * RATE / hzs[i]))
+
+            def mismatches(b):
+                return sum(sign(samples[m]) != (square(m, starts[-1], hzs[i - 1]) if m < b
+                                                else square(m, b, hzs[i])) for m in window)
+            starts.append(min(range(lo, hi), key=mismatches))
+        ends = starts[1:] + [run_end]
+        found += list(zip(hzs, starts, ends))
+    return found
+
+
+def check_tones(name, got, want):
+    """want: [(hz, seconds or None for any)]"""
+    problems = []
+    if len(got) != len(want):
+        return [f"{name}: {len(got)} tones found, expected {len(want)}: {got}"]
+    for i, ((hz, s, e), (whz, wsec)) in enumerate(zip(got, want)):
+        if abs(hz - whz) > 1:
+            problems.append(f"{name}: tone {i + 1} is {hz:.2f} Hz, expected {whz}")
+        if wsec is not None and abs((e - s) - wsec * RATE) > 1:
+            problems.append(f"{name}: tone {i + 1} lasts {e - s} samples, expected {wsec * RATE:.1f}")
+    return problems
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--rgs", required=True)
+    rgs = os.path.abspath(ap.parse_args().rgs)
+    problems = []
+    with tempfile.TemporaryDirectory() as d:
+        wav = os.path.join(d, "out.wav")
+
+        # BEEP then ALERT: four tones back to back from the start of the run.
+        run(rgs, d, ["BEEP", "ALERT", "STOP"], ["--wav", wav])
+        s = read_wav(wav)
+        got = tones(s)
+        problems += check_tones("BEEP ALERT", got,
+                                [(400, 10 * TICK), (467, 6 * TICK), (533, 6 * TICK), (600, 6 * TICK)])
+        if got and got[0][1] > RATE // 100:
+            problems.append(f"BEEP ALERT: the first tone starts at sample {got[0][1]}")
+        if got and not 0 <= len(s) - got[-1][2] < RATE // 10:
+            problems.append(f"BEEP ALERT: the file ends {len(s) - got[-1][2]} samples after the last tone")
+
+        # EXEC cuts the sounding tone at the next tick; a tone after it sounds in full.
+        run(rgs, d, ["BEEP", "EXEC true", "BEEP", "STOP"], ["--wav", wav], {"SHELL": "/bin/sh"})
+        got = tones(read_wav(wav))
+        problems += check_tones("BEEP EXEC BEEP", got, [(400, None), (400, 10 * TICK)])
+        if len(got) == 2:
+            hz, start, end = got[0]
+            ticks = end / (TICK * RATE)  # the first tone starts at the run's first tick
+            if not (0 < end - start <= TICK * RATE + 1 and abs(ticks - round(ticks)) * TICK * RATE <= 1):
+                problems.append(f"BEEP EXEC BEEP: the cut tone spans samples {start} to {end}")
+
+        # DELAY sleeps: the time passes, the processor stays idle.
+        elapsed, cpu = run(rgs, d, ["DELAY 0.5", "STOP"])
+        if not 0.5 <= elapsed < 2.0 or cpu >= 0.1:
+            problems.append(f"DELAY 0.5: took {elapsed:.3f} s with {cpu:.3f} s of processor time")
+
+    print("\n".join(problems) if problems else "sound checks passed")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
