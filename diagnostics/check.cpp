@@ -172,7 +172,11 @@ struct Checker {
       std::string where = "; line " + std::to_string(i + 1) + " ";
       if (rule == MatchRule::kWholeLine) {
         std::string_view core = TrimBlanks(raw);
-        if (!SameIgnoringCase(core, want)) continue;
+        std::string joined;
+        for (char c : core)
+          if (c != ' ') joined += c;
+        if (!SameIgnoringCase(joined, want)) continue;
+        if (joined.size() != core.size()) return where + "has a blank between the marker word and the label";
         if (core.size() != raw.size()) return where + "has blanks around it, which a marker line may not have";
         return where + "is " + Plain(raw) + ": labels and marker words are case-sensitive";
       }
@@ -275,7 +279,8 @@ struct Checker {
     else if (l.handler == CmdIfstr) marker = "LBL", word = 2;
     else if (l.handler == CmdWhile) marker = "DO", word = 3;
     else if (l.handler == CmdNext) marker = "FOR", word = 1, rule = MatchRule::kFirstFive;
-    if (!word || l.words.size() <= word) return false;
+    // A statement short of operands raises error 5 before it searches.
+    if (!word || l.words.size() <= word || static_cast<int>(l.words.size()) < ShapeOf(l.handler)->words) return false;
     label = l.words[word];
     return true;
   }
@@ -346,7 +351,7 @@ struct Checker {
       MatchRule rule;
       bool fall = true, jump = false;
       // A statement short of operands raises error 5 and the run goes on with the next line.
-      if (SearchOf(l, marker, label, rule) && static_cast<int>(l.words.size()) >= ShapeOf(l.handler)->words) {
+      if (SearchOf(l, marker, label, rule)) {
         if (l.handler == CmdGoto) fall = false, jump = true;
         else if (l.handler == CmdIf) jump = IfRegister(l.words[1]);
         else if (l.handler == CmdIfstr) jump = StrRegOf(l.words[1]) >= 0;
