@@ -78,6 +78,7 @@ void NewLine() {
 
 void ClearScreen() {
   std::memset(con.cell, ' ', sizeof con.cell);
+  ++con.clears;
   con.deferred = false;
   con.row = 1;
   con.col = 1;

@@ -13,6 +13,7 @@ struct Console {
   bool deferred = false;                  // a scroll is owed; the cursor counts as row 24, column 1
   bool cursor_visible = false;            // shown only while a line is typed
   uint64_t scrolls = 0;                   // scrolls so far, so a front end can follow them
+  uint64_t clears = 0;                    // ClearScreen calls so far, likewise
   void (*scroll_out)(const uint8_t* row) = nullptr;  // told of row 1 as it leaves the window
 };
 

@@ -2,10 +2,14 @@
 #pragma once
 
 void DisplayStartHeadless();     // blank screen at row 1, column 1; rows go to stdout
-void DisplayFinish();            // writes or draws the final screen
+void DisplayFinish();            // writes or draws the final screen, restores the terminal
 void DisplayFlush();             // pushes buffered output to the host
 
 // Around an operating-system command: the host's own terminal mode while it runs
 // (cursor shown at the console cursor), the interpreter's mode again afterwards.
 void HostModeEnter();
 void HostModeLeave();
+
+// The transcript behind the calls above when the console is not drawn on a terminal.
+void HeadlessFlush();
+void HeadlessFinish();

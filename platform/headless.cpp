@@ -22,7 +22,7 @@ void AppendRow(const uint8_t* row) {
 
 void ScrolledOut(const uint8_t* row) {
   AppendRow(row);
-  if (out.size() >= (1u << 16)) DisplayFlush();
+  if (out.size() >= (1u << 16)) HeadlessFlush();
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ void DisplayStartHeadless() {
   con.scroll_out = ScrolledOut;
 }
 
-void DisplayFlush() {
+void HeadlessFlush() {
   size_t done = 0;
   while (done < out.size()) {
     ssize_t n = write(1, out.data() + done, out.size() - done);
@@ -43,12 +43,7 @@ void DisplayFlush() {
   out.clear();
 }
 
-void DisplayFinish() {
+void HeadlessFinish() {
   for (int r = 0; r < kRows; ++r) AppendRow(con.cell[r]);
-  DisplayFlush();
+  HeadlessFlush();
 }
-
-void DisplaySync() { DisplayFlush(); }
-
-void HostModeEnter() { DisplayFlush(); }
-void HostModeLeave() {}

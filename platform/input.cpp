@@ -9,6 +9,27 @@
 
 KeyInput input;
 
+namespace {
+
+// Typed keys are taken out of order here: Ctrl+C and Ctrl+S act at once, wherever they
+// stand in the typed-ahead bytes.
+void TakeControls(size_t from) {
+  size_t w = from;
+  for (size_t r = from; r < input.len; ++r) {
+    uint8_t b = input.buf[r];
+    if (b == 3) HostExit(130);
+    if (b == 19) {
+      input.debug_request = true;
+      input.attention.store(true, std::memory_order_relaxed);
+      continue;
+    }
+    input.buf[w++] = b;
+  }
+  input.len = w;
+}
+
+}  // namespace
+
 void InputInit(int fd, bool terminal) {
   input.fd = fd;
   input.terminal = terminal;
@@ -22,16 +43,19 @@ bool InputFill(int timeout_ms) {
     input.len -= input.pos;
     input.pos = 0;
   }
-  if (input.len == sizeof input.buf) return true;
-  if (timeout_ms >= 0) {
-    pollfd pfd{input.fd, POLLIN, 0};
-    int r = poll(&pfd, 1, timeout_ms);
-    if (r == 0) return true;
-    if (r < 0) return errno == EINTR;
-  }
+  bool full = input.len == sizeof input.buf;
+  if (full && input.wake_fd < 0) return true;
+  // A full buffer takes no more bytes, but signals are still looked at.
+  pollfd pfd[2] = {{full ? -1 : input.fd, POLLIN, 0}, {input.wake_fd, POLLIN, 0}};
+  int r = poll(pfd, input.wake_fd >= 0 ? 2 : 1, full ? 0 : timeout_ms < 0 ? -1 : timeout_ms);
+  if (r < 0) return errno == EINTR;
+  if (input.wake_fd >= 0 && (pfd[1].revents & POLLIN) && input.on_wake) input.on_wake();
+  if (r == 0 || !(pfd[0].revents & (POLLIN | POLLHUP | POLLERR))) return true;
+  size_t had = input.len;
   ssize_t got = read(input.fd, input.buf + input.len, sizeof input.buf - input.len);
   if (got > 0) {
     input.len += static_cast<size_t>(got);
+    if (input.terminal) TakeControls(had);
   } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
     input.eof = true;
     return false;
@@ -49,7 +73,8 @@ Key KeyWait() {
         InputFill(-1);
         continue;
       }
-      // An unfinished sequence: the rest normally follows at once.
+      // An unfinished sequence: the rest normally follows at once; a lone ESC is told
+      // from Alt+letter by this pause.
       size_t had = input.len - input.pos;
       InputFill(50);
       if (input.len - input.pos != had) continue;
@@ -58,7 +83,10 @@ Key KeyWait() {
     input.pos += d.used;
     switch (d.event) {
       case KeyEvent::kKey: return d.key;
-      case KeyEvent::kDebug: input.debug_request = true; break;
+      case KeyEvent::kDebug:
+        input.debug_request = true;
+        input.attention.store(true, std::memory_order_relaxed);
+        break;
       case KeyEvent::kInterrupt: HostExit(130);
       default: break;
     }
@@ -66,6 +94,16 @@ Key KeyWait() {
 }
 
 bool DebugRequested() {
+  if (input.terminal) {
+    // The common case: one relaxed load. The ticker sets the flag some 40 times a second.
+    if (!input.attention.load(std::memory_order_relaxed)) return false;
+    input.attention.store(false, std::memory_order_relaxed);
+    InputFill(0);
+    DisplaySync();
+    bool asked = input.debug_request;
+    input.debug_request = false;
+    return asked;
+  }
   if (input.debug_request) {
     input.debug_request = false;
     return true;

@@ -1,5 +1,7 @@
 // Key input from standard input: bytes read only when the interpreter asks, decoded to keys.
 #pragma once
+#include <atomic>
+
 #include "platform/keys.h"
 
 struct KeyInput {
@@ -8,6 +10,11 @@ struct KeyInput {
   bool eof = false;          // no more bytes will come
   bool debug_request = false;
   unsigned poll_countdown = 0;  // statements until headless input is looked at again
+  // Set by the frame ticker and by signal handlers: the next statement boundary looks at
+  // the terminal (new keys, a frame, signals). The one test made before every statement.
+  std::atomic<bool> attention{false};
+  int wake_fd = -1;             // read end of the signal self-pipe, polled beside fd
+  void (*on_wake)() = nullptr;  // handles what the self-pipe announced
   uint8_t buf[4096];
   size_t pos = 0, len = 0;
   KeyDecoder decoder;
@@ -16,5 +23,7 @@ struct KeyInput {
 extern KeyInput input;
 
 void InputInit(int fd, bool terminal);
-// Reads what is there without waiting (or waits up to timeout_ms); false at the end.
+// Reads what is there without waiting (or waits up to timeout_ms, -1 for ever); false at
+// the end. Typed in a terminal, a Ctrl+C ends the run at once and a Ctrl+S becomes the
+// debugger request; neither stays in the buffer.
 bool InputFill(int timeout_ms);

@@ -7,6 +7,9 @@ namespace {
 
 constexpr uint8_t kEsc = 27;
 
+// Modifier bits as xterm counts them in its parameter (value - 1); meta counts as Alt.
+constexpr int kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8;
+
 Decoded Make(KeyEvent ev, size_t used, uint8_t code = 0, uint8_t ext = 0) {
   Decoded d;
   d.event = ev;
@@ -17,6 +20,30 @@ Decoded Make(KeyEvent ev, size_t used, uint8_t code = 0, uint8_t ext = 0) {
 }
 
 Decoded Extended(size_t used, uint8_t ext) { return Make(KeyEvent::kKey, used, 0, ext); }
+
+// The PC keyboard gives a modified cursor or function key its own extended code.
+struct Modified {
+  uint8_t plain, shift, ctrl, alt;
+};
+constexpr Modified kModified[] = {
+    {72, 72, 141, 152},   {80, 80, 145, 160},   {75, 75, 115, 155},   {77, 77, 116, 157},
+    {71, 71, 119, 151},   {79, 79, 117, 159},   {73, 73, 132, 153},   {81, 81, 118, 161},
+    {82, 82, 146, 162},   {83, 83, 147, 163},   {133, 135, 137, 139}, {134, 136, 138, 140},
+};
+
+// The extended code of a key with modifiers: Alt wins over Ctrl, Ctrl over Shift.
+int WithModifiers(int ext, int mods) {
+  if (mods == 0 || ext < 0) return ext;
+  bool alt = (mods & (kAlt | kMeta)) != 0, ctrl = (mods & kCtrl) != 0, shift = (mods & kShift) != 0;
+  if (ext >= 59 && ext <= 68) {  // F1-F10: Shift 84-93, Ctrl 94-103, Alt 104-113
+    int base = alt ? 104 : ctrl ? 94 : shift ? 84 : 59;
+    return base + (ext - 59);
+  }
+  for (const Modified& m : kModified) {
+    if (m.plain == ext) return alt ? m.alt : ctrl ? m.ctrl : shift ? m.shift : m.plain;
+  }
+  return ext;
+}
 
 // The PC extended code for a final letter (arrows, Home, End, F1-F4).
 int LetterKey(uint8_t c) {
@@ -48,11 +75,14 @@ int TildeKey(int n) {
     case 15: return 63; case 17: return 64; case 18: return 65; case 19: return 66;
     case 20: return 67; case 21: return 68;
     case 23: return 133; case 24: return 134;  // F11, F12
+    // The Linux console and rxvt number Shift+F3 to Shift+F10 on from 25.
+    case 25: return 86; case 26: return 87; case 28: return 88; case 29: return 89;
+    case 31: return 90; case 32: return 91; case 33: return 92; case 34: return 93;
     default: return -1;
   }
 }
 
-// Alt+letter and Alt+digit: the PC extended codes of the keyboard rows.
+// Alt+letter, Alt+digit, Alt+- and Alt+=: the PC extended codes of the keyboard rows.
 int AltKey(uint8_t c) {
   static const char kRows[] = "qwertyuiop\0\0\0\0asdfghjkl\0\0\0\0\0zxcvbnm";
   if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c + 32);
@@ -62,6 +92,8 @@ int AltKey(uint8_t c) {
   }
   if (c >= '1' && c <= '9') return 120 + (c - '1');
   if (c == '0') return 129;
+  if (c == '-') return 130;
+  if (c == '=') return 131;
   return -1;
 }
 
@@ -78,12 +110,15 @@ Decoded Csi(KeyDecoder& kd, const uint8_t* p, size_t n, bool at_end) {
   int params[4] = {0, 0, 0, 0};
   int count = 0;
   bool any = false;
+  bool private_marker = false;  // < = > ? open private sequences (mouse, replies): never keys
   while (i < n && p[i] >= 0x30 && p[i] <= 0x3F) {
     if (p[i] >= '0' && p[i] <= '9') {
       if (count < 4 && params[count] < 10000) params[count] = params[count] * 10 + (p[i] - '0');
       any = true;
-    } else if (p[i] == ';') {
+    } else if (p[i] == ';' || p[i] == ':') {
       ++count;
+    } else {
+      private_marker = true;
     }
     ++i;
   }
@@ -91,11 +126,12 @@ Decoded Csi(KeyDecoder& kd, const uint8_t* p, size_t n, bool at_end) {
   if (i >= n) return at_end ? Make(KeyEvent::kKey, 1, kEsc) : Make(KeyEvent::kNeedMore, 0);
   uint8_t f = p[i];
   size_t used = i + 1;
+  int mods = count >= 1 && params[1] > 1 ? params[1] - 1 : 0;
   if (f < 0x40 || f > 0x7E) {
-    // Not a valid final byte (rxvt's $ for shifted keys aside): drop what was read.
+    // Not a valid final byte; rxvt's $ marks a shifted key.
     if (f == '$' && any) {
       int k = TildeKey(params[0]);
-      if (k >= 0) return Extended(used, static_cast<uint8_t>(k));
+      if (k >= 0) return Extended(used, static_cast<uint8_t>(WithModifiers(k, kShift)));
     }
     return Make(KeyEvent::kDropped, i);
   }
@@ -106,23 +142,57 @@ Decoded Csi(KeyDecoder& kd, const uint8_t* p, size_t n, bool at_end) {
     d.col = params[1];
     return d;
   }
+  if (private_marker) return Make(KeyEvent::kDropped, used);
   if (f == '~' || f == '^' || f == '@') {
+    // rxvt: ^ is Ctrl, @ Ctrl+Shift; xterm puts the modifiers in the second parameter.
+    if (f == '^') mods |= kCtrl;
+    if (f == '@') mods |= kCtrl | kShift;
     int k = TildeKey(params[0]);
-    return k >= 0 ? Extended(used, static_cast<uint8_t>(k)) : Make(KeyEvent::kDropped, used);
+    return k >= 0 ? Extended(used, static_cast<uint8_t>(WithModifiers(k, mods))) : Make(KeyEvent::kDropped, used);
+  }
+  // rxvt sends Shift+arrows as ESC [ a .. d.
+  if (f >= 'a' && f <= 'd' && !any) {
+    static const uint8_t kArrows[] = {72, 80, 77, 75};
+    return Extended(used, kArrows[f - 'a']);
   }
   // Letters: arrows, Home, End and F1-F4, with or without a modifier parameter
   // (CSI 1;5A). A report that nobody asked for is never a key.
   if (f == 'R' && count == 1 && params[0] != 1) return Make(KeyEvent::kDropped, used);
   int k = LetterKey(f);
-  if (k >= 0 && (!any || params[0] == 1)) return Extended(used, static_cast<uint8_t>(k));
+  if (k >= 0 && (!any || params[0] == 1)) return Extended(used, static_cast<uint8_t>(WithModifiers(k, mods)));
+  return Make(KeyEvent::kDropped, used);
+}
+
+// An SS3 sequence: ESC O final, as terminals send cursor keys in application mode, F1-F4,
+// and the keypad; rxvt's ESC O a .. d are Ctrl+arrows.
+Decoded Ss3(const uint8_t* p, size_t n, bool at_end) {
+  size_t i = 2;
+  int mods = 0;
+  // Some terminals put a modifier digit between O and the final (ESC O 5 P).
+  while (i < n && p[i] >= '0' && p[i] <= '9') mods = mods * 10 + (p[i++] - '0');
+  if (i >= n) return at_end ? Make(KeyEvent::kKey, 1, kEsc) : Make(KeyEvent::kNeedMore, 0);
+  uint8_t f = p[i];
+  size_t used = i + 1;
+  mods = mods > 1 ? mods - 1 : 0;
+  int k = LetterKey(f);
+  if (k >= 0) return Extended(used, static_cast<uint8_t>(WithModifiers(k, mods)));
+  if (f >= 'a' && f <= 'd') {
+    static const uint8_t kCtrlArrows[] = {141, 145, 116, 115};
+    return Extended(used, kCtrlArrows[f - 'a']);
+  }
+  if (f == 'M') return Make(KeyEvent::kKey, used, 13);  // keypad Enter
+  if (f >= 'j' && f <= 'y') {
+    static const char kPad[] = "*+,-./0123456789";
+    return Make(KeyEvent::kKey, used, static_cast<uint8_t>(kPad[f - 'j']));
+  }
   return Make(KeyEvent::kDropped, used);
 }
 
 // A UTF-8 character typed in a terminal, mapped to its code page 437 code.
 Decoded Utf8(const uint8_t* p, size_t n, bool at_end) {
   uint8_t b = p[0];
-  size_t len = b >= 0xF0 && b < 0xF8 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-  if (len == 0) return Make(KeyEvent::kDropped, 1);  // a stray continuation byte
+  size_t len = b >= 0xF0 && b < 0xF8 ? 4 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xC0 && b < 0xE0 ? 2 : 0;
+  if (len == 0) return Make(KeyEvent::kDropped, 1);  // a stray continuation or invalid byte
   char32_t cp = b & (0x7F >> len);
   for (size_t i = 1; i < len; ++i) {
     if (i >= n) return at_end ? Make(KeyEvent::kDropped, i) : Make(KeyEvent::kNeedMore, 0);
@@ -152,12 +222,24 @@ Decoded KeyDecoder::Next(const uint8_t* p, size_t n, bool at_end) {
   if (b == kEsc) {
     if (n < 2) return at_end ? Make(KeyEvent::kKey, 1, kEsc) : Make(KeyEvent::kNeedMore, 0);
     if (p[1] == '[') return Csi(*this, p, n, at_end);
-    if (p[1] == 'O') {
-      if (n < 3) return at_end ? Make(KeyEvent::kKey, 1, kEsc) : Make(KeyEvent::kNeedMore, 0);
-      int k = LetterKey(p[2]);
-      return k >= 0 ? Extended(3, static_cast<uint8_t>(k)) : Make(KeyEvent::kDropped, 3);
-    }
+    if (p[1] == 'O') return Ss3(p, n, at_end);
     if (terminal) {
+      // Alt sent as an ESC prefix to a cursor or function key sequence (rxvt, screen).
+      if (p[1] == kEsc) {
+        if (n < 3) return at_end ? Make(KeyEvent::kKey, 1, kEsc) : Make(KeyEvent::kNeedMore, 0);
+        if (p[2] == '[' || p[2] == 'O') {
+          bool want = want_report;
+          Decoded inner = Next(p + 1, n - 1, at_end);
+          if (inner.event == KeyEvent::kNeedMore) return inner;
+          if (inner.event == KeyEvent::kKey && inner.key.code == 0 && inner.used > 1) {
+            inner.key.ext = static_cast<uint8_t>(WithModifiers(inner.key.ext, kAlt));
+            inner.used += 1;
+            return inner;
+          }
+          want_report = want;  // not taken: the ESC stands alone, decode the rest afresh
+        }
+        return Make(KeyEvent::kKey, 1, kEsc);
+      }
       int k = AltKey(p[1]);
       if (k >= 0) return Extended(2, static_cast<uint8_t>(k));
     }

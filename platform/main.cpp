@@ -18,6 +18,7 @@
 #include "platform/host.h"
 #include "platform/input.h"
 #include "platform/sound.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -121,9 +122,18 @@ void HostExit(int status) {
 int main(int argc, char** argv) {
   Options opt = ParseArgs(argc, argv);
   if (opt.check) return RunCheck(opt.script);
-  con.width = opt.columns ? opt.columns : 80;
-  InputInit(0, isatty(0) != 0);
-  DisplayStartHeadless();
+  // Both sides terminals: the console is drawn on the terminal. Keys from a terminal
+  // with the screen going to a pipe: raw keys and a transcript. Keys from a pipe: the
+  // transcript, wherever it goes.
+  bool keys_tty = isatty(0) != 0, screen_tty = isatty(1) != 0;
+  InputInit(0, keys_tty);
+  if (keys_tty && screen_tty) {
+    TerminalStart(opt.columns);
+  } else {
+    con.width = opt.columns ? opt.columns : 80;
+    if (keys_tty) TerminalKeysStart();
+    DisplayStartHeadless();
+  }
   SoundStart(opt.wav.empty() ? nullptr : opt.wav.c_str());
   if (!opt.trace.empty()) TraceOpen(opt.trace.c_str());
   // Tests compare the in-memory script with a real reopen at every jump.
