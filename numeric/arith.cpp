@@ -1,8 +1,49 @@
 // Register arithmetic with a literal value, and register-to-register operations.
 #include "core/commands.h"
+#include "core/error.h"
 #include "core/number_reader.h"
 #include "core/state.h"
 #include "core/words.h"
+#include "numeric/power.h"
+#include "numeric/rounding.h"
+
+namespace {
+
+// The shared shape of INC, DEC, MUL, DIV and EXP: word 2 names the register, word 3
+// is the value. The value is read before the register word is looked at, so its
+// errors come even when no register is named. An error leaves the register as it was.
+template <typename Op>
+void WithLiteral(Op op) {
+  std::string_view w2 = WordOf(2);
+  float v = ReadNumber(WordOf(3));
+  int r = NumRegOf(w2);
+  if (r < 0) return;
+  reg.num[r] = StoreSingle(op(reg.num[r], v));
+}
+
+// ADDREG, SUBREG, MULREG and DIVREG: the second register's value is copied first and
+// written back last, so naming one register twice leaves it as it was. With either
+// word naming no register the statement has nothing to combine and changes nothing.
+template <typename Op>
+void RegisterPair(Op op) {
+  std::string_view w2 = WordOf(2);
+  std::string_view w3 = WordOf(3);
+  int a = NumRegOf(w2);
+  int b = NumRegOf(w3);
+  if (a < 0 || b < 0) return;
+  float operand_copy = reg.num[b];
+  reg.num[a] = StoreSingle(op(reg.num[a], operand_copy));
+  reg.num[b] = operand_copy;
+}
+
+long double Wide(float f) { return f; }
+
+long double Quotient(float a, float b) {
+  if (b == 0) Raise(11);
+  return Wide(a) / Wide(b);
+}
+
+}  // namespace
 
 void CmdSet() {
   std::string_view w2 = WordOf(2);
@@ -10,16 +51,61 @@ void CmdSet() {
   if (int r = NumRegOf(w2); r >= 0) reg.num[r] = v;
 }
 
-// Placeholders until the arithmetic commands land.
-void CmdInc() {}
-void CmdDec() {}
-void CmdNeg() {}
-void CmdMul() {}
-void CmdDiv() {}
-void CmdExp() {}
-void CmdAddreg() {}
-void CmdSubreg() {}
-void CmdMulreg() {}
-void CmdDivreg() {}
-void CmdCopy() {}
-void CmdSwap() {}
+void CmdInc() {
+  WithLiteral([](float r, float v) { return Wide(r) + Wide(v); });
+}
+
+void CmdDec() {
+  WithLiteral([](float r, float v) { return Wide(r) - Wide(v); });
+}
+
+void CmdMul() {
+  WithLiteral([](float r, float v) { return Wide(r) * Wide(v); });
+}
+
+void CmdDiv() { WithLiteral(Quotient); }
+
+void CmdExp() { WithLiteral(Power); }
+
+void CmdNeg() {
+  int r = NumRegOf(WordOf(2));
+  if (r < 0) return;
+  reg.num[r] = StoreSingle(-1.0L * Wide(reg.num[r]));
+}
+
+void CmdAddreg() {
+  RegisterPair([](float a, float b) { return Wide(a) + Wide(b); });
+}
+
+void CmdSubreg() {
+  RegisterPair([](float a, float b) { return Wide(a) - Wide(b); });
+}
+
+void CmdMulreg() {
+  RegisterPair([](float a, float b) { return Wide(a) * Wide(b); });
+}
+
+void CmdDivreg() { RegisterPair(Quotient); }
+
+// COPY and SWAP move bits, never values through arithmetic, so -0 and not-a-number
+// patterns arrive unchanged. A word that names no register makes the statement a no-op.
+void CmdCopy() {
+  std::string_view w2 = WordOf(2);
+  std::string_view w3 = WordOf(3);
+  int a = NumRegOf(w2);
+  int b = NumRegOf(w3);
+  if (a < 0 || b < 0) return;
+  reg.num[b] = reg.num[a];
+}
+
+void CmdSwap() {
+  std::string_view w2 = WordOf(2);
+  std::string_view w3 = WordOf(3);
+  int a = NumRegOf(w2);
+  int b = NumRegOf(w3);
+  if (a < 0 || b < 0) return;
+  float x = reg.num[a];
+  float y = reg.num[b];
+  reg.num[a] = y;
+  reg.num[b] = x;
+}

@@ -1,14 +1,92 @@
 // Numeric functions of a register, and the random-number commands.
-#include "core/commands.h"
+#include <cmath>
+#include <cstdint>
 
-// Placeholders until the numeric functions land.
-void CmdAbs() {}
-void CmdInt() {}
-void CmdRound() {}
-void CmdSine() {}
-void CmdCosine() {}
-void CmdTangent() {}
-void CmdLog() {}
-void CmdBaselog() {}
-void CmdRand() {}
-void CmdRseed() {}
+#include "core/commands.h"
+#include "core/error.h"
+#include "core/number_reader.h"
+#include "core/state.h"
+#include "core/words.h"
+#include "numeric/random.h"
+#include "numeric/rounding.h"
+
+namespace {
+
+// The function is computed only for a register that word 2 names, so a word naming
+// none raises nothing and draws nothing. An error leaves the register as it was.
+template <typename Fn>
+void OnRegister(Fn fn) {
+  int r = NumRegOf(WordOf(2));
+  if (r < 0) return;
+  reg.num[r] = StoreSingle(fn(static_cast<long double>(reg.num[r])));
+}
+
+long double Ln(long double x) {
+  if (!(x > 0)) Raise(5);
+  return std::log(x);
+}
+
+}  // namespace
+
+void CmdAbs() {
+  int r = NumRegOf(WordOf(2));
+  if (r < 0) return;
+  reg.num[r] = std::fabs(reg.num[r]);  // clears the sign bit, of -0 too
+}
+
+void CmdInt() {
+  OnRegister([](long double x) { return std::floor(x); });
+}
+
+// Halves go towards plus infinity: the fraction above the floor is compared with one
+// half exactly (the subtraction is exact in the extended format).
+void CmdRound() {
+  OnRegister([](long double x) {
+    long double f = std::floor(x);
+    return x - f >= 0.5L ? f + 1.0L : f;
+  });
+}
+
+// The extended-format functions reduce the argument exactly, so huge arguments get
+// the sine of the value the register really holds.
+void CmdSine() {
+  OnRegister([](long double x) { return std::sin(x); });
+}
+
+void CmdCosine() {
+  OnRegister([](long double x) { return std::cos(x); });
+}
+
+void CmdTangent() {
+  OnRegister([](long double x) { return std::tan(x); });
+}
+
+void CmdLog() { OnRegister(Ln); }
+
+// ln v comes first, then ln r, then the quotient: v <= 0 fails before r is looked at,
+// and v = 1 fails with a division by zero only once ln r has succeeded.
+void CmdBaselog() {
+  std::string_view w2 = WordOf(2);
+  float v = ReadNumber(WordOf(3));
+  int r = NumRegOf(w2);
+  if (r < 0) return;
+  long double lv = Ln(v);
+  long double lr = Ln(reg.num[r]);
+  if (lv == 0) Raise(11);
+  reg.num[r] = StoreSingle(lr / lv);
+}
+
+void CmdRand() {
+  int r = NumRegOf(WordOf(2));
+  if (r < 0) return;
+  reg.num[r] = DrawRandom();
+}
+
+// Skips floor(n) draws for every count. The sequence repeats every 2^32 draws, so a
+// count is only needed modulo 2^32: every single of 2^64 and above is a multiple of it.
+void CmdRseed() {
+  float n = ReadNumber(WordOf(2));
+  if (!(n >= 1.0f)) return;
+  if (n >= 0x1p64f) return;
+  SkipDraws(static_cast<uint64_t>(std::floor(n)));
+}

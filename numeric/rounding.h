@@ -1,0 +1,14 @@
+// Storing an extended-format result into a single-precision register.
+#pragma once
+#include <cmath>
+
+#include "core/error.h"
+
+// Rounds x once to single precision (nearest, ties to even, gradual underflow).
+// A finite x beyond the largest finite single rounds to an infinity: error 6.
+// A not-a-number x passes through unchanged.
+inline float StoreSingle(long double x) {
+  float f = static_cast<float>(x);
+  if (std::isinf(f)) Raise(6);
+  return f;
+}
