@@ -8,6 +8,8 @@ Usage: sound_check.py --rgs BIN
 """
 import argparse
 import os
+import pty
+import select
 import struct
 import subprocess
 import sys
@@ -37,6 +39,36 @@ def run(rgs, folder, lines, args=(), env_extra=None):
     if p.returncode != 0 or err:
         raise AssertionError(f"rgs ended with {p.returncode}: {err!r}")
     return elapsed, usage.ru_utime + usage.ru_stime
+
+
+def ctrl_c_in_terminal(rgs, folder, lines, after):
+    """Runs a script on a pseudo-terminal, types a key and Ctrl+C after `after` seconds;
+    returns the exit status, the seconds the run took and what it drew."""
+    with open(os.path.join(folder, "t.rgs"), "wb") as f:
+        f.write(b"".join(line.encode() + b"\r\n" for line in lines))
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.chdir(folder)
+        os.execv(rgs, [rgs, "t.rgs"])
+    started = time.monotonic()
+    out = bytearray()
+    typed = False
+    while time.monotonic() - started < 5:
+        if not typed and time.monotonic() - started >= after:
+            os.write(fd, b"x\x03")
+            typed = True
+        ready, _, _ = select.select([fd], [], [], 0.05)
+        if ready:
+            try:
+                data = os.read(fd, 4096)
+            except OSError:
+                break
+            if not data:
+                break
+            out += data
+    _, status = os.waitpid(pid, 0)
+    os.close(fd)
+    return os.waitstatus_to_exitcode(status), time.monotonic() - started, bytes(out)
 
 
 def read_wav(path):
@@ -150,6 +182,12 @@ def main():
         elapsed, cpu = run(rgs, d, ["DELAY 0.5", "STOP"])
         if not 0.5 <= elapsed < 2.0 or cpu >= 0.1:
             problems.append(f"DELAY 0.5: took {elapsed:.3f} s with {cpu:.3f} s of processor time")
+
+        # In a terminal, Ctrl+C typed during a DELAY ends the run at once.
+        status, took, drawn = ctrl_c_in_terminal(rgs, d, ["DISPLAY waiting", "DELAY 4", "DISPLAY late",
+                                                          "STOP"], 0.5)
+        if status != 130 or took > 2.5 or b"late" in drawn:
+            problems.append(f"Ctrl+C during DELAY: status {status} after {took:.2f} s")
 
     print("\n".join(problems) if problems else "sound checks passed")
     return 1 if problems else 0
