@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""Checks of what a user meets around the interpreter: the trace, the install, the manual.
+
+  daytoday_test.py trace RGS DIR       every DIR/NAME.rgs run with --trace; the trace file
+                                       must equal DIR/NAME.trace (keys from NAME.keys)
+  daytoday_test.py install BUILD SRC   cmake --install into a temporary prefix
+  daytoday_test.py man RGS SRC         groff lint of doc/rgs.1; every option of --help in it
+  daytoday_test.py clean RGS DIR       every DIR/*.rgs passes --check with no finding
+"""
+import glob
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from run_golden import decode_keys  # noqa: E402
+
+
+def read(path, default=None):
+    if not os.path.exists(path):
+        return default
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def trace(rgs, folder):
+    problems = []
+    for script in sorted(glob.glob(os.path.join(folder, "*.rgs"))):
+        base = script[:-4]
+        keys = read(base + ".keys", b"").decode("utf-8")
+        with tempfile.TemporaryDirectory() as tmp:
+            out = os.path.join(tmp, "trace.txt")
+            subprocess.run([rgs, "--trace", out, os.path.basename(script)], input=decode_keys(keys),
+                           capture_output=True, cwd=folder, timeout=30)
+            got = read(out, b"")
+        want = read(base + ".trace", b"")
+        if got != want:
+            problems.append(f"{script}: trace differs\n--- expected\n{want.decode(errors='replace')}"
+                            f"--- actual\n{got.decode(errors='replace')}")
+    return problems
+
+
+def install(build, src):
+    problems = []
+    with tempfile.TemporaryDirectory() as prefix:
+        p = subprocess.run(["cmake", "--install", build, "--prefix", prefix], capture_output=True, text=True)
+        if p.returncode != 0:
+            return [f"cmake --install failed:\n{p.stdout}{p.stderr}"]
+        binary = os.path.join(prefix, "bin", "rgs")
+        page = os.path.join(prefix, "share", "man", "man1", "rgs.1")
+        if not os.access(binary, os.X_OK):
+            problems.append(f"{binary} is missing or not executable")
+        else:
+            v = subprocess.run([binary, "--version"], capture_output=True, text=True)
+            if v.returncode != 0 or not re.fullmatch(r"rgs \d+\.\d+\.\d+\n", v.stdout):
+                problems.append(f"installed rgs --version gave {v.stdout!r} (status {v.returncode})")
+        if read(page) != read(os.path.join(src, "doc", "rgs.1")):
+            problems.append(f"{page} is missing or differs from doc/rgs.1")
+        if shutil.which("man") and os.path.exists(page):
+            m = subprocess.run(["man", "-l", page], capture_output=True, text=True,
+                               env=dict(os.environ, MANPAGER="cat", PAGER="cat", MANWIDTH="80"))
+            if "--check" not in m.stdout.replace("\u2010", "-"):
+                problems.append("man -l on the installed page does not show --check")
+    return problems
+
+
+def man(rgs, src):
+    problems = []
+    page = os.path.join(src, "doc", "rgs.1")
+    p = subprocess.run(["groff", "-man", "-ww", "-z", page], capture_output=True, text=True)
+    if p.returncode != 0 or p.stdout or p.stderr:
+        problems.append(f"groff -man -ww -z reports:\n{p.stdout}{p.stderr}")
+    text = read(page, b"").decode("utf-8")
+    helptext = subprocess.run([rgs, "--help"], capture_output=True, text=True).stdout
+    for option in sorted(set(re.findall(r"--[a-z]+", helptext))):
+        if option.replace("-", "\\-") not in text:
+            problems.append(f"the manual does not describe {option}")
+    return problems
+
+
+def clean(rgs, folder):
+    problems = []
+    for script in sorted(glob.glob(os.path.join(folder, "*.rgs"))):
+        p = subprocess.run([rgs, "--check", os.path.basename(script)], capture_output=True, text=True,
+                           cwd=folder)
+        if p.returncode != 0 or p.stdout or p.stderr:
+            problems.append(f"{script}: --check status {p.returncode}\n{p.stdout}{p.stderr}")
+    return problems
+
+
+def main():
+    mode, a, b = sys.argv[1:4]
+    a, b = os.path.abspath(a), os.path.abspath(b)
+    problems = {"trace": trace, "install": install, "man": man, "clean": clean}[mode](a, b)
+    for p in problems:
+        print(p)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
