@@ -36,7 +36,7 @@ void RegisterPair(Op op) {
   reg.num[b] = operand_copy;
 }
 
-long double Wide(float f) { return f; }
+long double Wide(float f) { return static_cast<long double>(f); }
 
 long double Quotient(float a, float b) {
   if (b == 0) Raise(11);

@@ -70,8 +70,8 @@ void CmdBaselog() {
   float v = ReadNumber(WordOf(3));
   int r = NumRegOf(w2);
   if (r < 0) return;
-  long double lv = Ln(v);
-  long double lr = Ln(reg.num[r]);
+  long double lv = Ln(static_cast<long double>(v));
+  long double lr = Ln(static_cast<long double>(reg.num[r]));
   if (lv == 0) Raise(11);
   reg.num[r] = StoreSingle(lr / lv);
 }

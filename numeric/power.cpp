@@ -26,10 +26,10 @@ long double Power(float b, float x) {
   if (b < 0 && !IsInteger(x)) Raise(5);
   if (x == 0) return 1.0L;
   if (b == 0) {
-    if (x > 0) return b;  // keeps the sign of the zero
+    if (x > 0) return static_cast<long double>(b);  // keeps the sign of the zero
     return std::numeric_limits<long double>::quiet_NaN();
   }
-  long double base = b;
+  long double base = static_cast<long double>(b);
   float ax = std::fabs(x);
   if (IsInteger(x) && ax < 65536.0f) {
     auto n = static_cast<uint32_t>(ax);
@@ -43,7 +43,7 @@ long double Power(float b, float x) {
     if (x < 0) p = 1.0L / p;
     return p;
   }
-  long double lx = x;
+  long double lx = static_cast<long double>(x);
   if (IsInteger(x) && ax < 18446744073709551616.0f) {
     long double r = std::exp(lx * std::log(std::fabs(base)));
     // Floats this large are odd only below 2^24; fmod is exact.
