@@ -135,8 +135,8 @@ Decoded Csi(KeyDecoder& kd, const uint8_t* p, size_t n, bool at_end) {
     }
     return Make(KeyEvent::kDropped, i);
   }
-  if (f == 'R' && count == 1 && kd.want_report) {
-    kd.want_report = false;
+  if (f == 'R' && count == 1 && kd.want_report > 0) {
+    --kd.want_report;
     Decoded d = Make(KeyEvent::kReport, used);
     d.row = params[0];
     d.col = params[1];
@@ -228,7 +228,7 @@ Decoded KeyDecoder::Next(const uint8_t* p, size_t n, bool at_end) {
       if (p[1] == kEsc) {
         if (n < 3) return at_end ? Make(KeyEvent::kKey, 1, kEsc) : Make(KeyEvent::kNeedMore, 0);
         if (p[2] == '[' || p[2] == 'O') {
-          bool want = want_report;
+          int want = want_report;
           Decoded inner = Next(p + 1, n - 1, at_end);
           if (inner.event == KeyEvent::kNeedMore) return inner;
           if (inner.event == KeyEvent::kKey && inner.key.code == 0 && inner.used > 1) {

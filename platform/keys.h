@@ -24,7 +24,7 @@ struct Decoded {
 struct KeyDecoder {
   bool terminal = false;   // UTF-8 input and Alt+letter, as terminals send them
   bool after_cr = false;   // the last byte decoded was a CR, so an LF belongs to it
-  bool want_report = false;  // a cursor-position report has been asked for and not seen
+  int want_report = 0;       // cursor-position reports asked for and not yet seen
 
   // Decodes the front of p[0..n). With at_end set, no more bytes are coming soon, so a
   // lone ESC is the Escape key and an unfinished sequence is not waited for.

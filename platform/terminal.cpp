@@ -401,14 +401,16 @@ void AtExit() {
 }
 
 // Asks for the cursor position (and whether synchronized output is known) and waits
-// about 100 ms for the answer; keys typed meanwhile stay in the input in their order.
+// at most about 100 ms for the answers; keys typed meanwhile stay in the input in their order.
 bool AskCursor(int& row, int& col) {
-  const char ask[] = "\x1b[?2026$p\x1b[6n";
+  // The second position report comes after the mode reply, if the terminal has one; a
+  // terminal that cannot parse the mode query prints a stray byte, erased afterwards.
+  const char ask[] = "\x1b[6n\x1b[?2026$p\x1b[6n";
   WriteAll(1, ask, sizeof ask - 1);
-  input.decoder.want_report = true;
   timespec t0;
   clock_gettime(CLOCK_MONOTONIC, &t0);
   bool got = false;
+  int reports = 0;
   for (;;) {
     // Replies are cut out of the buffer wherever they stand.
     for (size_t i = input.pos; i + 2 < input.len;) {
@@ -433,8 +435,10 @@ bool AskCursor(int& row, int& col) {
       }
       size_t end = 0;
       if (!priv && nv == 1 && j < input.len && p[j] == 'R') {
-        row = v[0];
-        col = v[1];
+        if (reports++ == 0) {
+          row = v[0];
+          col = v[1];
+        }
         got = true;
         end = j + 1;
       } else if (priv && nv == 1 && v[0] == 2026 && j + 1 < input.len && p[j] == '$' && p[j + 1] == 'y') {
@@ -448,7 +452,7 @@ bool AskCursor(int& row, int& col) {
       std::memmove(p + i, p + end, input.len - end);
       input.len -= end - i;
     }
-    if (got) break;
+    if (reports >= 2) break;
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     long ms = (t.tv_sec - t0.tv_sec) * 1000 + (t.tv_nsec - t0.tv_nsec) / 1000000;
@@ -456,7 +460,7 @@ bool AskCursor(int& row, int& col) {
     if (!InputFill(static_cast<int>(100 - ms))) break;
   }
   // A late answer is dropped by the decoder, never read as a key.
-  if (got) input.decoder.want_report = false;
+  input.decoder.want_report = reports >= 2 ? 0 : 2 - reports;
   return got;
 }
 
@@ -496,7 +500,7 @@ void TerminalStart(int columns) {
   MarkAll(kUnknown);
   term.frame.clear();
   if (inside && term.cols >= con.width) {
-    term.frame += "\x1b[J";
+    term.frame += "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H\x1b[J";
     for (int r = row; r <= kRows; ++r)
       for (int c = (r == row ? col : 1); c <= kMaxCols; ++c) term.shown[r - 1][c - 1] = ' ';
   }

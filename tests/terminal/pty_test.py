@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""rgs in a pseudo-terminal, its output read by a terminal emulator (pyte).
+
+Usage: pty_test.py RGS
+"""
+import os
+import signal
+import sys
+import tempfile
+import time
+import unittest
+
+from termlib import PtyRun, headless_screen
+
+RGS = None
+
+
+def script(folder, name, lines):
+    """Writes a script with CR LF line ends; a line may be bytes."""
+    data = b"".join((l if isinstance(l, bytes) else l.encode("latin-1")) + b"\r\n" for l in lines)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+    return name
+
+
+# Scripts whose final screen in the terminal must equal the headless transcript's.
+GLYPH_LINES = [b"DISPLAY " + bytes(c for c in range(row, row + 16) if c not in (10, 13, 26))
+               for row in range(0, 256, 16)]
+SAME_AS_HEADLESS = [
+    # name, script lines, keys, terminal columns, headless args (the terminal run gets
+    # them too unless its width picks the same mode)
+    ("wrap_scroll_row25_curpos",
+     ["CURPOS 1 25", "DISPLAY row twenty-five stays"] +
+     ["DISPLAY line %d" % i for i in range(1, 31)] +
+     ["DISPLAY " + "x" * 100 + "y", "CURPOS 70 10", "DISPLAY wraps-at-the-edge", "CURPOS 80 24",
+      "DISPLAY z", "DISPLAY after the deferred scroll", "STOP"], b"", 80, []),
+    ("glyph_table", GLYPH_LINES + ["STOP"], b"", 80, []),
+    ("forty_columns_default",
+     ["DISPLAY " + "abcdefghij" * 5, "DISPLAY short", "STOP"], b"", 60, ["--columns", "40"]),
+    ("forty_columns_asked_in_wide_terminal",
+     ["DISPLAY " + "0123456789" * 5, "STOP"], b"", 100, ["--columns", "40"]),
+]
+
+
+class TerminalTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.cwd = self.dir.name
+        self.runs = []
+
+    def tearDown(self):
+        for r in self.runs:
+            r.close()
+        self.dir.cleanup()
+
+    def start(self, args, **kw):
+        kw.setdefault("rows", 30)
+        r = PtyRun(RGS, args, self.cwd, **kw)
+        self.runs.append(r)
+        return r
+
+    def assert_restored(self, run):
+        self.assertEqual(run.mode(), run.start_mode, "terminal mode not restored")
+        self.assertFalse(run.screen.cursor.hidden, "cursor left hidden")
+
+    def test_final_screen_equals_headless_transcript(self):
+        for name, lines, keys, cols, extra in SAME_AS_HEADLESS:
+            with self.subTest(name):
+                s = script(self.cwd, name + ".rgs", lines)
+                want, status = headless_screen(RGS, extra + [s], keys, self.cwd)
+                run = self.start((extra if cols >= 80 else []) + [s], cols=cols)
+                if keys:
+                    run.send(keys)
+                self.assertEqual(run.finish(), status)
+                self.assertEqual(run.lines()[:25], want)
+                # The shell prompt goes on the line below the window.
+                self.assertEqual(run.screen.cursor.y, 25)
+                self.assertNotIn(b"\x1b[2J", run.raw, "the terminal was cleared")
+                self.assert_restored(run)
+
+    def test_line_editing_at_the_prompt(self):
+        # FILENAME? is read by the line editor: Backspace (both bytes), Left, a lone Escape,
+        # F1 and Home (code 0, shown blank), then a name that cannot be opened: status 1.
+        steps = [b"zz\x7f\x08ab", b"\x1b[Dc", b"bogus", b"\x1b", b"q\x1bOP\x1b[H\x1b[1~", b"\r"]
+        run = self.start([])
+        self.assertTrue(run.wait_for(lambda r: "FILENAME?" in r.text()))
+        self.assertFalse(run.screen.cursor.hidden, "cursor hidden while a line is typed")
+        for st in steps:
+            run.send(st)
+            time.sleep(0.12)  # lets a lone Escape stand alone
+            run.pump()
+        self.assertEqual(run.finish(), 1)
+        want, status = headless_screen(RGS, [], b"".join(steps), self.cwd)
+        self.assertEqual(status, 1)
+        self.assertEqual(run.lines()[:25], want)
+        self.assert_restored(run)
+
+    def test_cursor_starts_at_the_terminal_cursor(self):
+        s = script(self.cwd, "first.rgs", ["DISPLAY first", "STOP"])
+        run = self.start([s], before=b"old one\r\nold two\r\n")
+        self.assertEqual(run.finish(), 0)
+        self.assertEqual(run.lines()[:4], ["old one", "old two", "first", ""])
+
+    def test_silent_terminal_and_keys_typed_before_the_answer(self):
+        s = script(self.cwd, "t.rgs", ["DISPLAY ran", "STOP"])
+        # A terminal that never answers costs about 100 ms.
+        run = self.start([s], answer=False)
+        self.assertEqual(run.finish(), 0)
+        self.assertLess(time.monotonic() - run.started, 2.0)
+        self.assertEqual(run.lines()[0], "ran")
+        # Keys typed before a late answer are kept in order; the answer is no key.
+        run = self.start([], answer=False)
+        self.assertTrue(run.wait_for(lambda r: b"\x1b[6n" in r.raw))
+        run.send(b"t.rgs\r")
+        run.send(b"\x1b[1;1R")
+        self.assertEqual(run.finish(), 0)
+        self.assertEqual(run.lines()[:2], ["FILENAME?t.rgs", "ran"])
+
+    def test_ctrl_s_opens_the_debugger_and_g_goes_back(self):
+        s = script(self.cwd, "loop.rgs", ["LBLa", "GOTO a"])
+        run = self.start([s])
+        time.sleep(0.2)
+        run.send(b"\x13")
+        self.assertTrue(run.wait_for(lambda r: "FILE:loop.rgs!DEBUG!MODE:>?" in r.text()))
+        self.assertFalse(run.screen.cursor.hidden)
+        run.send(b"?\r")
+        self.assertTrue(run.wait_for(lambda r: "G        Continues Program Execution" in r.text()))
+        run.send(b"G\r")
+        self.assertTrue(run.wait_for(lambda r: r.screen.cursor.hidden))
+        run.send(b"\x03")  # Ctrl+C: status 130
+        self.assertEqual(run.finish(), 130)
+        self.assert_restored(run)
+
+    def test_signals_restore_the_terminal(self):
+        s = script(self.cwd, "loop.rgs", ["LBLa", "DISPLAY busy", "GOTO a"])
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            with self.subTest(sig.name):
+                run = self.start([s])
+                self.assertTrue(run.wait_for(lambda r: "busy" in r.text()))
+                run.proc.send_signal(sig)
+                self.assertEqual(run.finish(), -sig)
+                self.assertEqual(run.mode(), run.start_mode)
+                if sig != signal.SIGHUP:
+                    self.assertFalse(run.screen.cursor.hidden)
+
+    def test_continue_redraws(self):
+        s = script(self.cwd, "loop.rgs", ["DISPLAY once", "LBLa", "GOTO a"])
+        run = self.start([s])
+        self.assertTrue(run.wait_for(lambda r: "once" in r.text()))
+        run.stream.feed(b"\x1b[H\x1b[2J")  # the shell took the screen meanwhile
+        run.proc.send_signal(signal.SIGCONT)
+        self.assertTrue(run.wait_for(lambda r: r.lines()[0] == "once"))
+        run.send(b"\x03")
+        self.assertEqual(run.finish(), 130)
+        self.assert_restored(run)
+
+    def test_resize_redraws_from_the_model(self):
+        s = script(self.cwd, "t.rgs", ["DISPLAY ran", "STOP"])
+        run = self.start([])
+        self.assertTrue(run.wait_for(lambda r: "FILENAME?" in r.text()))
+        run.send(b"t.r")
+        self.assertTrue(run.wait_for(lambda r: "FILENAME?t.r" in r.text()))
+        run.stream.feed(b"\x1b[H\x1b[2J")  # what a reflowing terminal may leave
+        run.resize(40, 100)
+        self.assertTrue(run.wait_for(lambda r: r.lines()[0] == "FILENAME?t.r"))
+        run.resize(25, 60)  # narrower than the window: a clear message
+        self.assertTrue(run.wait_for(lambda r: "needs 80 columns" in r.text()))
+        run.resize(30, 80)
+        self.assertTrue(run.wait_for(lambda r: r.lines()[0] == "FILENAME?t.r"))
+        run.send(b"gs\r")
+        self.assertEqual(run.finish(), 0)
+        self.assertEqual(run.lines()[:2], ["FILENAME?t.rgs", "ran"])
+
+    def test_short_terminal_follows_the_cursor(self):
+        lines = ["DISPLAY line %d" % i for i in range(1, 41)] + ["STOP"]
+        s = script(self.cwd, "long.rgs", lines)
+        want, _ = headless_screen(RGS, [s], b"", self.cwd)
+        run = self.start([s], rows=20)
+        self.assertEqual(run.finish(), 0)
+        # The rows around the cursor are shown; the prompt line below took one more.
+        self.assertEqual(run.lines()[:19], want[5:24])
+
+    def test_frames_during_endless_output(self):
+        s = script(self.cwd, "endless.rgs", ["LBLa", "INC 1 1", "DISPNUM 1", "GOTO a"])
+        run = self.start([s])
+        seen = set()
+        self.assertTrue(run.wait_for(lambda r: r.lines()[22] != ""))
+        end = time.monotonic() + 0.5
+        while time.monotonic() < end:
+            run.pump(0.005)
+            seen.add(run.lines()[22])
+        # Some 30 frames a second or more; loose, for a busy machine.
+        self.assertGreater(len(seen), 5)
+        run.send(b"\x03")
+        self.assertEqual(run.finish(), 130)
+
+    def test_long_output_costs_no_more_than_cat(self):
+        lines = ["FORa 1 1 100000", "DISPNUM 1", "NEXT a 1", "STOP"]
+        s = script(self.cwd, "many.rgs", lines)
+        run = self.start([s])
+        self.assertEqual(run.finish(20), 0)
+        rgs_time = time.monotonic() - run.started
+        self.assertEqual(run.lines()[22], " 100000")
+        # The same text through cat in the same kind of terminal.
+        with open(os.path.join(self.cwd, "many.txt"), "w") as f:
+            f.write("".join("%d\r\n" % i for i in range(1, 100001)))
+        cat = PtyRun("/bin/cat", ["many.txt"], self.cwd, rows=30)
+        self.runs.append(cat)
+        cat.finish(20)
+        cat_time = time.monotonic() - cat.started
+        self.assertLess(rgs_time, max(2 * cat_time, cat_time + 1.0), (rgs_time, cat_time))
+        # Only changed cells go out: far fewer bytes than the text itself.
+        self.assertLess(len(run.raw), len(cat.raw))
+
+
+if __name__ == "__main__":
+    RGS = os.path.abspath(sys.argv.pop(1))
+    unittest.main()

@@ -1,0 +1,118 @@
+"""Running rgs for real: in a pseudo-terminal read by pyte, and headless for the model.
+
+The headless transcript ends with the final 25 rows of the console, so a terminal
+showing the same script and keys must show exactly those rows at the end.
+"""
+import fcntl
+import os
+import select
+import signal
+import struct
+import subprocess
+import termios
+import time
+
+import pyte
+
+
+def headless_screen(rgs, args, keys, cwd):
+    """The final screen of a headless run: its last 25 transcript lines."""
+    p = subprocess.run([rgs] + args, input=keys, cwd=cwd, capture_output=True, timeout=10)
+    lines = p.stdout.decode("utf-8").split("\n")[:-1]
+    return lines[-25:], p.returncode
+
+
+def set_size(fd, rows, cols):
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+
+
+class _Screen(pyte.Screen):
+    """A pyte screen that answers cursor-position requests, or stays silent."""
+
+    def __init__(self, cols, rows, term):
+        super().__init__(cols, rows)
+        self.term = term
+
+    def write_process_input(self, data):
+        if self.term.answer:
+            os.write(self.term.master, data.encode())
+
+
+class PtyRun:
+    """rgs in a pseudo-terminal; its output is fed to a pyte screen as it comes."""
+
+    def __init__(self, rgs, args, cwd, cols=80, rows=25, answer=True, before=b""):
+        self.answer = answer
+        self.screen = _Screen(cols, rows, self)
+        self.stream = pyte.ByteStream(self.screen)
+        self.stream.feed(before)  # what the terminal showed before rgs started
+        self.raw = bytearray()
+        self.master, self.slave = os.openpty()
+        set_size(self.slave, rows, cols)
+        self.start_mode = termios.tcgetattr(self.slave)
+
+        def child():
+            os.setsid()
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+        self.proc = subprocess.Popen([rgs] + args, cwd=cwd, stdin=self.slave, stdout=self.slave,
+                                     stderr=self.slave, preexec_fn=child)
+        self.started = time.monotonic()
+
+    def pump(self, timeout=0.05):
+        r, _, _ = select.select([self.master], [], [], timeout)
+        if not r:
+            return False
+        try:
+            data = os.read(self.master, 65536)
+        except OSError:
+            return False
+        if not data:
+            return False
+        self.raw += data
+        self.stream.feed(data)
+        return True
+
+    def lines(self):
+        return [l.rstrip() for l in self.screen.display]
+
+    def text(self):
+        return "\n".join(self.lines())
+
+    def wait_for(self, pred, timeout=5.0):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if pred(self):
+                return True
+            self.pump()
+        return pred(self)
+
+    def send(self, data):
+        os.write(self.master, data)
+
+    def resize(self, rows, cols):
+        self.screen.resize(rows, cols)
+        set_size(self.slave, rows, cols)
+        self.proc.send_signal(signal.SIGWINCH)
+
+    def finish(self, timeout=5.0):
+        end = time.monotonic() + timeout
+        while self.proc.poll() is None and time.monotonic() < end:
+            self.pump()
+        while self.pump(0.05):
+            pass
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+            raise AssertionError("rgs did not end")
+        return self.proc.returncode
+
+    def mode(self):
+        return termios.tcgetattr(self.slave)
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        os.close(self.master)
+        os.close(self.slave)
