@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -19,11 +21,19 @@ constexpr unsigned kLatencyUs = 20000;   // a tone starts within about this much
 constexpr int kRampSamples = 66;         // 1.5 ms fade in and out, so tones do not click
 constexpr double kAmplitude = 9000.0;
 constexpr int64_t kBlock = 256;
+// Rendered at most this far ahead of the clock, whatever the device would take.
+constexpr int64_t kAheadSamples = kWavRate * 30 / 1000;
 
 std::chrono::steady_clock::time_point audio_epoch;
 std::thread audio_thread;
 bool audio_quit = false;    // cut off at once (guarded by player.mutex)
 bool audio_finish = false;  // play out what is scheduled, then close (guarded by player.mutex)
+
+// Opening can still take long with some sound servers; the end of the run does not wait
+// for it. Once given up, the thread never touches the player again.
+std::mutex open_mutex;
+std::condition_variable open_cv;
+bool open_done = false, open_abandoned = false;
 
 void SilentAlsa(const char*, int, const char*, int, const char*, ...) {}
 
@@ -97,12 +107,19 @@ bool WriteAll(snd_pcm_t* pcm, const int16_t* buf, int64_t n) {
 void AudioLoop() {
   snd_lib_error_set_handler(SilentAlsa);
   snd_pcm_t* pcm = nullptr;
-  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return;
-  if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kWavRate, 1,
-                         kLatencyUs) < 0) {
+  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) pcm = nullptr;
+  if (pcm && snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kWavRate,
+                                1, kLatencyUs) < 0) {
     snd_pcm_close(pcm);
-    return;
+    pcm = nullptr;
   }
+  {
+    std::lock_guard<std::mutex> lock(open_mutex);
+    open_done = true;
+    if (open_abandoned && pcm) snd_pcm_close(pcm);
+    if (open_abandoned || !pcm) return;
+  }
+  open_cv.notify_all();
   Synth syn;
   int64_t pos = -1;  // the next sample to write, on the schedule's timeline; -1: stream stopped
   uint64_t stops_seen = 0;
@@ -123,6 +140,11 @@ void AudioLoop() {
       snd_pcm_drop(pcm);
       pos = -1;
       syn.level = 0.0;
+    }
+    if (pos >= 0 && pos - now > kAheadSamples) {
+      // Far enough ahead: sleep until the clock catches up (a stop or new tone wakes us).
+      player.cv.wait_for(lock, std::chrono::microseconds((pos - now - kAheadSamples) * 1000000 / kWavRate + 1));
+      continue;
     }
     int64_t from = pos >= 0 ? pos : now;
     ToneForecast(player.schedule, player.played, SampleToUnit(from), spans);
@@ -158,11 +180,21 @@ void AudioLoop() {
 void AudioStart(std::chrono::steady_clock::time_point epoch) {
   audio_epoch = epoch;
   audio_quit = audio_finish = false;
+  open_done = open_abandoned = false;
   audio_thread = std::thread(AudioLoop);
 }
 
 void AudioFinish(bool wait) {
   if (!audio_thread.joinable()) return;
+  {
+    std::unique_lock<std::mutex> lock(open_mutex);
+    if (!open_cv.wait_for(lock, std::chrono::milliseconds(300), [] { return open_done; })) {
+      open_abandoned = true;
+      lock.unlock();
+      audio_thread.detach();
+      return;
+    }
+  }
   {
     std::lock_guard<std::mutex> lock(player.mutex);
     (wait ? audio_finish : audio_quit) = true;
