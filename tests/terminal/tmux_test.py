@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""rgs inside tmux: a private server, a detached 80 x 30 session, send-keys, capture-pane.
+
+Usage: tmux_test.py RGS TMUX
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from termlib import headless_screen
+
+RGS = TMUX = None
+
+
+def script(folder, name, lines):
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(b"".join(l.encode("latin-1") + b"\r\n" for l in lines))
+    return name
+
+
+class Pane:
+    """One shell in a detached tmux session of its own server."""
+
+    def __init__(self, cwd):
+        self.sock = "rgs-test-%d-%d" % (os.getpid(), time.monotonic_ns())
+        self.cwd = cwd
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": cwd, "PS1": "$ "}
+        subprocess.run([TMUX, "-L", self.sock, "-f", "/dev/null", "new-session", "-d", "-x", "80",
+                        "-y", "30", "-s", "t", "-c", cwd, "env PS1='$ ' sh"], env=env, check=True)
+        self.wait_for(lambda p: p.lines()[0].startswith("$"))
+
+    def tmux(self, *args):
+        return subprocess.run([TMUX, "-L", self.sock] + list(args), capture_output=True, text=True)
+
+    def keys(self, *keys, literal=False):
+        self.tmux("send-keys", "-t", "t", *(["-l"] if literal else []), *keys)
+
+    def lines(self):
+        out = self.tmux("capture-pane", "-p", "-t", "t").stdout
+        lines = [l.rstrip() for l in out.split("\n")]
+        return (lines + [""] * 30)[:30]
+
+    def text(self):
+        return "\n".join(self.lines())
+
+    def wait_for(self, pred, timeout=5.0):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if pred(self):
+                return True
+            time.sleep(0.02)
+        return pred(self)
+
+    def run(self, rgs_args):
+        """Starts rgs from the shell, recording the terminal mode before and after."""
+        # clear first: rgs then starts at row 1 of a blank screen, as a headless run does.
+        cmd = "clear; stty -g > before; %s %s; echo status=$?; stty -g > after" % (RGS, " ".join(rgs_args))
+        self.keys(cmd, literal=True)
+        self.keys("Enter")
+
+    def status(self):
+        def found(p):
+            return [int(l[7:]) for l in p.lines() if l.startswith("status=")]
+        ok = self.wait_for(found)
+        assert ok, self.text()
+        return found(self)[0]
+
+    def mode_kept(self):
+        self.wait_for(lambda p: os.path.exists(os.path.join(self.cwd, "after")))
+        time.sleep(0.05)
+        with open(os.path.join(self.cwd, "before")) as b, open(os.path.join(self.cwd, "after")) as a:
+            return b.read() == a.read()
+
+    def close(self):
+        self.tmux("kill-server")
+
+
+class TmuxTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.cwd = self.dir.name
+        self.pane = Pane(self.cwd)
+
+    def tearDown(self):
+        self.pane.close()
+        self.dir.cleanup()
+
+    def test_screen_equals_headless_transcript(self):
+        lines = ["CURPOS 1 25", "DISPLAY bottom row"] + ["DISPLAY line %d" % i for i in range(1, 30)] + \
+                ["DISPLAY " + "w" * 85, "CURPOS 5 3", "DISPLAY \x01\x03\x10\xb0\xdb\xe1\xfb", "STOP"]
+        s = script(self.cwd, "screen.rgs", lines)
+        want, _ = headless_screen(RGS, [s], b"", self.cwd)
+        self.pane.run([s])
+        self.assertEqual(self.pane.status(), 0)
+        self.assertEqual(self.pane.lines()[:25], want)
+        self.assertTrue(self.pane.mode_kept())
+
+    def test_keys_at_the_debugger_prompt(self):
+        s = script(self.cwd, "loop.rgs", ["LBLa", "GOTO a"])
+        p = self.pane
+        p.run([s])
+        time.sleep(0.3)
+        p.keys("C-s")
+        prompt = "FILE:loop.rgs!DEBUG!MODE:>? "
+        self.assertTrue(p.wait_for(lambda q: q.lines()[0] == prompt.rstrip()))
+        # Each step waits until the screen shows it, so a lone Escape stays alone.
+        steps = [(["abc"], "abc"), (["Left"], "ab"), (["x", "BSpace"], "ab"), (["Escape"], ""),
+                 (["q", "Home", "F1", "y"], "q  y"), (["End", "BSpace", "Up", "Right", "z"], "q  y  z")]
+        for keys, shown in steps:
+            for k in keys:
+                p.keys(k, literal=len(k) == 1)
+            self.assertTrue(p.wait_for(lambda q: q.lines()[0] == (prompt + shown).rstrip()), (keys, p.lines()[0]))
+        p.keys("Enter")
+        self.assertTrue(p.wait_for(lambda q: q.lines()[1] == prompt.rstrip()))
+        p.keys("G", literal=True)
+        p.keys("Enter")
+        time.sleep(0.1)
+        p.keys("C-c")
+        self.assertEqual(p.status(), 130)
+        # The same keys headless: Home, End, F1, Up and Right are code 0 (a blank glyph).
+        keys = b"\x13abc\x1b[Dx\x7f\x1bq\x1b[1~\x1bOPy\x1b[4~\x7f\x1b[A\x1b[Cz\rG\r\x03"
+        want, status = headless_screen(RGS, [s], keys, self.cwd)
+        self.assertEqual(status, 130)
+        self.assertEqual(p.lines()[:25], want)
+        self.assertTrue(p.mode_kept())
+
+    def test_signals_end_the_run_with_the_terminal_restored(self):
+        s = script(self.cwd, "loop.rgs", ["LBLa", "DISPLAY busy", "GOTO a"])
+        for how, status in (("TERM", 143), ("HUP", 129), ("C-c", 130)):
+            with self.subTest(how):
+                for f in ("before", "after"):
+                    if os.path.exists(os.path.join(self.cwd, f)):
+                        os.remove(os.path.join(self.cwd, f))
+                self.pane.run([s])
+                self.assertTrue(self.pane.wait_for(lambda q: "busy" in q.text()))
+                if how == "C-c":
+                    self.pane.keys("C-c")
+                else:
+                    subprocess.run(["pkill", "-" + how, "-x", "-P", self.pane.tmux(
+                        "display", "-p", "-t", "t", "#{pane_pid}").stdout.strip(), "rgs"])
+                self.assertEqual(self.pane.status(), status)
+                self.assertTrue(self.pane.mode_kept())
+
+
+if __name__ == "__main__":
+    TMUX = sys.argv.pop(2)
+    RGS = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
