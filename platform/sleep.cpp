@@ -1,7 +1,6 @@
 // DELAY's wait: a sleep to a deadline on the monotonic clock, watching a terminal for Ctrl+C.
 #include "platform/sleep.h"
 
-#include <poll.h>
 #include <time.h>
 
 #include <cerrno>
@@ -19,10 +18,8 @@ int64_t Now() {
   return t.tv_sec * kBillion + t.tv_nsec;
 }
 
-timespec Spec(int64_t ns) { return {static_cast<time_t>(ns / kBillion), static_cast<long>(ns % kBillion)}; }
-
 void SleepUntil(int64_t deadline) {
-  timespec d = Spec(deadline);
+  timespec d = {static_cast<time_t>(deadline / kBillion), static_cast<long>(deadline % kBillion)};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &d, nullptr) == EINTR) {
   }
 }
@@ -41,13 +38,15 @@ void DelayNanoseconds(int64_t ns) {
     }
     int64_t left = deadline - Now();
     if (left <= 0) return;
-    timespec t = Spec(left);
-    pollfd pfd{input.fd, POLLIN, 0};
-    int r = ppoll(&pfd, 1, &t, nullptr);
-    if (r <= 0) continue;  // the deadline (checked above) or a signal
+    if (left < 1000000) {  // finer than the input wait can count
+      SleepUntil(deadline);
+      return;
+    }
+    // Waits for typed bytes (or a signal the terminal handles) at most until the deadline.
     size_t kept = input.len - input.pos;
-    InputFill(0);
-    // Only the bytes just read are new; Ctrl+C among them ends the run at once.
+    int ms = left / 1000000 > 1000000 ? 1000000 : static_cast<int>(left / 1000000);
+    if (!InputFill(ms)) continue;  // the end of input: the next turn just sleeps
+    // Only the bytes just read are new; a Ctrl+C among them ends the run at once.
     for (size_t i = input.pos + kept; i < input.len; ++i) {
       if (input.buf[i] == 3) HostExit(130);
     }
