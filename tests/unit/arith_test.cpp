@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ struct Case {
   std::vector<Reg> after;  // registers not listed must keep their value
   int error = 0;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << '"' << c.statement << '"'; }
 
 // Runs one statement the way the cycle does: the text has room for the one blank that
 // WordOf may append, and a run-time error ends the statement.

@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "core/error.h"
@@ -16,6 +17,8 @@ struct ReadCase {
   const char* text;
   uint32_t bits;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 // Includes the numerals whose last bit the step-by-step rounding decides (1.9 is one
 // unit above the nearest single), the odd non-digit rows and the negative zeros.

@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <ostream>
 #include <limits>
 #include <string>
 
@@ -17,6 +18,8 @@ struct TextCase {
   float value;
   const char* text;
 };
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 const TextCase kTexts[] = {
     {0.0f, " 0"},
