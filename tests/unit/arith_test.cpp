@@ -275,6 +275,10 @@ const Case kFunctions[] = {
     {CmdLog, "LOG 1", {{1, kMax}}, {{1, 0x42B17218}}},
     {CmdLog, "LOG 1", {{1, 0}}, {}, 5},
     {CmdLog, "LOG 1", {{1, B(-1)}}, {}, 5},
+    // A not-a-number value is no valid logarithm argument; sine just passes it on.
+    {CmdLog, "LOG 1", {{1, kNaN}}, {}, 5},
+    {CmdBaselog, "BASELOG 1 10", {{1, kNaN}}, {}, 5},
+    {CmdSine, "SINE 1", {{1, kNaN}}, {{1, kNaN}}},
     {CmdBaselog, "BASELOG 1 10", {{1, B(1000)}}, {{1, B(3)}}},
     {CmdBaselog, "BASELOG 1 .5", {{1, B(8)}}, {{1, B(-3)}}},
     {CmdBaselog, "BASELOG 1 1", {{1, B(5)}}, {}, 11},
