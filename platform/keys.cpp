@@ -122,19 +122,21 @@ Decoded Csi(KeyDecoder& kd, const uint8_t* p, size_t n, bool at_end) {
     }
     ++i;
   }
+  // rxvt ends a shifted key with $, which is otherwise an intermediate byte (as in the
+  // mode reply CSI ? 2026 ; 2 $ y): it ends the key when no final byte follows.
+  if (i < n && p[i] == '$' && any && !private_marker) {
+    bool final_next = i + 1 < n && p[i + 1] >= 0x40 && p[i + 1] <= 0x7E;
+    if (!final_next && (i + 1 < n || at_end)) {
+      int k = TildeKey(params[0]);
+      return k >= 0 ? Extended(i + 1, static_cast<uint8_t>(WithModifiers(k, kShift))) : Make(KeyEvent::kDropped, i + 1);
+    }
+  }
   while (i < n && p[i] >= 0x20 && p[i] <= 0x2F) ++i;
   if (i >= n) return at_end ? Make(KeyEvent::kKey, 1, kEsc) : Make(KeyEvent::kNeedMore, 0);
   uint8_t f = p[i];
   size_t used = i + 1;
   int mods = count >= 1 && params[1] > 1 ? params[1] - 1 : 0;
-  if (f < 0x40 || f > 0x7E) {
-    // Not a valid final byte; rxvt's $ marks a shifted key.
-    if (f == '$' && any) {
-      int k = TildeKey(params[0]);
-      if (k >= 0) return Extended(used, static_cast<uint8_t>(WithModifiers(k, kShift)));
-    }
-    return Make(KeyEvent::kDropped, i);
-  }
+  if (f < 0x40 || f > 0x7E) return Make(KeyEvent::kDropped, i);  // not a valid final byte
   if (f == 'R' && count == 1 && kd.want_report > 0) {
     --kd.want_report;
     Decoded d = Make(KeyEvent::kReport, used);
