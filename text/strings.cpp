@@ -1,11 +1,103 @@
-// The string register commands.
-#include "core/commands.h"
+// The string register commands: literal texts, register-to-register joins, copies,
+// exchanges and the number text of a numeric register.
+#include <string>
+#include <string_view>
+#include <utility>
 
-// Placeholders until the string commands land.
-void CmdSetstr() {}
-void CmdAppend() {}
-void CmdPrepend() {}
-void CmdAddstr() {}
-void CmdCopystr() {}
-void CmdSwapstr() {}
-void CmdSnsset() {}
+#include "console/output.h"
+#include "core/commands.h"
+#include "core/error.h"
+#include "core/state.h"
+#include "core/words.h"
+#include "numeric/number_text.h"
+
+namespace {
+
+// Joins two texts; a result past the longest string is error 15, raised before any
+// register is written so the one that was to receive it keeps its text.
+std::string Join(std::string_view head, std::string_view tail) {
+  if (head.size() + tail.size() > kMaxString) Raise(15);
+  std::string s;
+  s.reserve(head.size() + tail.size());
+  s.append(head);
+  s.append(tail);
+  return s;
+}
+
+// Only the exact one-letter names, lower-cased: a, b, c -> 0..2, anything else -1.
+int LowerStrRegOf(std::string_view w) {
+  if (w.size() != 1) return -1;
+  char c = w[0];
+  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return c == 'a' ? 0 : c == 'b' ? 1 : c == 'c' ? 2 : -1;
+}
+
+}  // namespace
+
+// The literal is read after word 2 has been taken, so it keeps the blank that
+// WordOf appended; a statement without a literal gives the empty text.
+void CmdSetstr() {
+  int r = StrRegOf(WordOf(2));
+  std::string_view text = TextFrom(10);
+  if (r >= 0) reg.str[r] = Join(text, {});
+}
+
+void CmdAppend() {
+  int r = StrRegOf(WordOf(2));
+  std::string_view text = TextFrom(10);
+  if (r >= 0) reg.str[r] = Join(reg.str[r], text);
+}
+
+void CmdPrepend() {
+  int r = StrRegOf(WordOf(2));
+  std::string_view text = TextFrom(11);
+  if (r >= 0) reg.str[r] = Join(text, reg.str[r]);
+}
+
+// Only two different registers join; the same one twice changes nothing.
+void CmdAddstr() {
+  std::string_view w2 = WordOf(2);
+  std::string_view w3 = WordOf(3);
+  int to = LowerStrRegOf(w2);
+  int from = LowerStrRegOf(w3);
+  if (to < 0 || from < 0 || to == from) return;
+  reg.str[to] = Join(reg.str[to], reg.str[from]);
+}
+
+// A source word that names no register copies nothing: the destination keeps its
+// text, as a copy of nothing should not invent one.
+void CmdCopystr() {
+  std::string_view w2 = WordOf(2);
+  std::string_view w3 = WordOf(3);
+  int from = StrRegOf(w2);
+  int to = StrRegOf(w3);
+  if (from < 0 || to < 0) return;
+  reg.str[to] = reg.str[from];
+}
+
+// Both operands are resolved before either register is written; a plain word is its
+// own text, and with the same register twice the second assignment stays.
+void CmdSwapstr() {
+  std::string_view w2 = WordOf(2);
+  std::string_view w3 = WordOf(3);
+  std::string first = TextOperand(w2);
+  std::string second = TextOperand(w3);
+  int r2 = StrRegOf(w2);
+  int r3 = StrRegOf(w3);
+  if (r2 >= 0) reg.str[r2] = std::move(second);
+  if (r3 >= 0) reg.str[r3] = std::move(first);
+}
+
+// The target is chosen by word 2 as written, while the prefix follows the chain of
+// replacements of that same word.
+void CmdSnsset() {
+  std::string_view w2 = WordOf(2);
+  std::string_view w3 = WordOf(3);
+  std::string_view w4 = WordOf(4);
+  std::string prefix = TextOperand(w2);
+  std::string suffix = TextOperand(w4);
+  int n = NumRegOf(w3);
+  std::string result = n >= 0 ? Join(Join(prefix, NumberText(reg.num[n])), suffix) : std::move(prefix);
+  int r = StrRegOf(w2);
+  if (r >= 0) reg.str[r] = std::move(result);
+}
