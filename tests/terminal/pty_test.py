@@ -133,7 +133,7 @@ class TerminalTest(unittest.TestCase):
 
     def test_signals_restore_the_terminal(self):
         s = script(self.cwd, "loop.rgs", ["LBLa", "DISPLAY busy", "GOTO a"])
-        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGSEGV):
             with self.subTest(sig.name):
                 run = self.start([s])
                 self.assertTrue(run.wait_for(lambda r: "busy" in r.text()))
@@ -142,6 +142,33 @@ class TerminalTest(unittest.TestCase):
                 self.assertEqual(run.mode(), run.start_mode)
                 if sig != signal.SIGHUP:
                     self.assertFalse(run.screen.cursor.hidden)
+
+    def test_exec_runs_in_the_terminals_own_mode(self):
+        s = script(self.cwd, "exec.rgs", ["DISPLAY before", "EXEC stty -g > during.txt; echo from-the-shell",
+                                          "CURPOS 1 5", "DISPLAY after", "STOP"])
+        run = self.start([s], env=dict(os.environ, SHELL="/bin/sh"))
+        self.assertEqual(run.finish(), 0)
+        with open(os.path.join(self.cwd, "during.txt")) as f:
+            self.assertEqual(f.read(), run.stty)
+        # What the command wrote stays where the console has drawn nothing.
+        self.assertEqual(run.lines()[:5], ["before", "from-the-shell", "", "", "after"])
+        self.assert_restored(run)
+
+    def test_keys_from_a_terminal_screen_to_a_pipe(self):
+        # Raw keys (no echo, Ctrl+C is status 130), the transcript on the pipe.
+        s = script(self.cwd, "t.rgs", ["DISPLAY ran", "LBLa", "GOTO a"])
+        r, w = os.pipe()
+        run = self.start([s], stdout=w)
+        os.close(w)
+        time.sleep(0.3)
+        run.send(b"\x03")
+        self.assertEqual(run.finish(), 130)
+        with os.fdopen(r, "rb") as f:
+            out = f.read().decode()
+        self.assertEqual(out.split("\n")[0], "ran")
+        self.assertEqual(len(out.split("\n")), 26)
+        self.assertEqual(run.mode(), run.start_mode)
+        self.assertEqual(run.text().strip(), "")  # nothing written on the terminal
 
     def test_continue_redraws(self):
         s = script(self.cwd, "loop.rgs", ["DISPLAY once", "LBLa", "GOTO a"])

@@ -41,7 +41,7 @@ class _Screen(pyte.Screen):
 class PtyRun:
     """rgs in a pseudo-terminal; its output is fed to a pyte screen as it comes."""
 
-    def __init__(self, rgs, args, cwd, cols=80, rows=25, answer=True, before=b""):
+    def __init__(self, rgs, args, cwd, cols=80, rows=25, answer=True, before=b"", env=None, stdout=None):
         self.answer = answer
         self.screen = _Screen(cols, rows, self)
         self.stream = pyte.ByteStream(self.screen)
@@ -55,8 +55,10 @@ class PtyRun:
             os.setsid()
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
-        self.proc = subprocess.Popen([rgs] + args, cwd=cwd, stdin=self.slave, stdout=self.slave,
-                                     stderr=self.slave, preexec_fn=child)
+        self.stty = subprocess.run(["stty", "-g"], stdin=self.slave, capture_output=True, text=True).stdout
+        self.proc = subprocess.Popen([rgs] + args, cwd=cwd, stdin=self.slave,
+                                     stdout=self.slave if stdout is None else stdout,
+                                     stderr=self.slave, preexec_fn=child, env=env)
         self.started = time.monotonic()
 
     def pump(self, timeout=0.05):
