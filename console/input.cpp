@@ -15,7 +15,7 @@
 namespace {
 
 // The prompt is read before word 2 is taken, so it has no appended blank; it is
-// copied because WordOf may reallocate the statement text.
+// copied because taking word 2 changes the statement text.
 std::string Prompt() { return std::string(TextFrom(10)); }
 
 // Prompt, "? ", the typed line, and the new line after it.
