@@ -5,6 +5,8 @@
 
 #include "console/console.h"
 #include "core/error.h"
+#include "core/linecode.h"
+#include "core/state.h"
 #include "core/script.h"
 #include "core/trace.h"
 
@@ -17,20 +19,52 @@ bool MarkerMatches(std::string_view line, std::string_view marker, std::string_v
          line.substr(marker.size()) == label;
 }
 
+namespace {
+
+// The label search of a script held in memory: a lookup in its marker index, remembered
+// by the statement that searched. Returns false when the lines must be read instead.
+bool HeldSearch(std::string_view marker, std::string_view label, MatchRule rule, long& found) {
+  LineCode* c = StatementText.code;
+  if (c && c->jump_marker == marker.data()) {
+    found = c->jump;
+    return true;
+  }
+  found = ScriptFindMarker(marker, label, rule == MatchRule::kFirstFive);
+  if (found == -2) return false;
+  if (c) {
+    // A statement always searches for the same marker and label: its own words.
+    c->jump_marker = marker.data();
+    c->jump = static_cast<int32_t>(found);
+  }
+  return true;
+}
+
+}  // namespace
+
 void LabelSearch(std::string_view marker, std::string_view label, MatchRule rule) {
-  // Lines of the search go here; the statement texts stay as they are.
-  static std::string line;
   ScriptClose();
   ScriptOpen();
-  // The end-of-file test follows the comparison, so a marker on the last line is found even
-  // without a line end. Only the first read can find nothing: later reads follow a test.
-  do {
-    if (!ScriptReadLine(line)) Raise(62);
-    if (MarkerMatches(line, marker, label, rule)) {
-      TraceJump(marker, label, ScriptLine());
-      return;
-    }
-  } while (!ScriptAtEnd());
+  long found = -1;
+  if (!ScriptHeld() || !HeldSearch(marker, label, rule, found)) {
+    // Lines of the search go here; the statement texts stay as they are. The end-of-file
+    // test follows the comparison, so a marker on the last line is found even without a
+    // line end. Only the first read can find nothing: later reads follow a test.
+    static std::string line;
+    do {
+      if (!ScriptReadLine(line)) Raise(62);
+      if (MarkerMatches(line, marker, label, rule)) {
+        found = ScriptLine();
+        break;
+      }
+    } while (!ScriptAtEnd());
+  } else if (ScriptAtEnd()) {
+    Raise(62);  // a script with no line at all, as its first read would find
+  }
+  if (found >= 0) {
+    ScriptSkipTo(found);
+    TraceJump(marker, label, found);
+    return;
+  }
 
   ScriptClose();
   // One text, so the line-fit rule keeps the three parts together on one line.

@@ -3,6 +3,7 @@
 
 #include "core/commands.h"
 #include "core/error.h"
+#include "core/linecode.h"
 #include "core/script.h"
 #include "core/state.h"
 #include "core/trace.h"
@@ -34,12 +35,10 @@ namespace {
 
 void Turn() {
   PreviousStatement = StatementText;
-  if (!ScriptReadLine(StatementText)) Raise(62);
-  Normalise(StatementText);
-  // Room for the blank WordOf may append, so views into the text stay valid.
-  StatementText.reserve(StatementText.size() + 1);
-  TraceStatement(ScriptLine(), StatementText);
-  if (Handler h = FindCommand(WordOf(1))) h();
+  if (!ScriptNextStatement()) Raise(62);
+  if (Tracing()) TraceStatement(ScriptLine(), StatementText.view());
+  const LineCode* c = StatementText.code;
+  if (Handler h = c ? c->handler : FindCommand(WordOf(1))) h();
 }
 
 }  // namespace

@@ -1,42 +1,86 @@
-// Sequential reading of the script: lines end at CR (a following LF belongs to it), Ctrl-Z ends the file.
+// Reading the script: lines end at CR (a following LF belongs to it), a Ctrl-Z ends the file.
+// A regular file is held in memory with a line index and decoded lines while a watch
+// says it is unchanged; reopening it then costs nothing, and any change is read anew.
 #include "core/script.h"
 
 #include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
+#include "core/cycle.h"
 #include "core/error.h"
+#include "core/linecode.h"
 #include "core/state.h"
 #include "platform/files.h"
 #include "platform/watch.h"
 
 namespace {
 
-// Scripts up to this size are held in memory while a watch says they are unchanged.
+// Scripts up to this size are held in memory.
 constexpr long long kImageLimit = 64ll << 20;
+
+struct Line {
+  uint32_t start, size;  // the raw line within the image, without its line end
+};
 
 struct ScriptFile {
   bool open = false;
-  bool cached = false;      // `image` holds the whole file and the watch is armed
   bool literal_only = false;  // every reopen is a real one (a test switch)
-  int fd = -1;              // the descriptor while reading without an image
-  std::string image;        // the file's bytes
-  std::string block;        // read buffer while reading without an image
-  const char* data = nullptr;
+  long line = 0;              // lines read since the file was opened
+
+  // Held in memory: the bytes up to the first Ctrl-Z, their lines, decoded lines.
+  bool held = false;
+  std::string image;
+  std::vector<Line> lines;
+  std::vector<std::unique_ptr<LineCode>> codes;
+  size_t first_long = 0;  // the first line too long to read, or lines.size()
+  bool markers_built = false;
+  std::unordered_map<std::string, uint32_t> markers;  // marker key -> first line index
+
+  // Read block by block: a FIFO, a device, a file too large to hold.
+  int fd = -1;
+  std::string block;
   size_t pos = 0, len = 0;
-  bool ended = false;       // the end of the file or a Ctrl-Z has been reached
-  bool skip_rest = false;   // the rest of an over-long line is still to be skipped
-  long line = 0;            // lines read since the file was opened
+  bool ended = false;      // the end of the file or a Ctrl-Z has been reached
+  bool skip_rest = false;  // the rest of an over-long line is still to be skipped
 };
 
 ScriptFile sf;
 
-// Makes sure a byte is there; false at the end of the file or at a Ctrl-Z.
+// Splits the image into lines and drops what follows a Ctrl-Z.
+void IndexImage() {
+  size_t z = sf.image.find('\x1a');
+  if (z != std::string::npos) sf.image.resize(z);
+  sf.lines.clear();
+  const char* d = sf.image.data();
+  size_t n = sf.image.size(), pos = 0;
+  while (pos < n) {
+    const char* cr = static_cast<const char*>(std::memchr(d + pos, 13, n - pos));
+    size_t end = cr ? static_cast<size_t>(cr - d) : n;
+    sf.lines.push_back({static_cast<uint32_t>(pos), static_cast<uint32_t>(end - pos)});
+    pos = end + 1;
+    if (cr && pos < n && d[pos] == 10) ++pos;
+  }
+  sf.codes.clear();
+  sf.codes.resize(sf.lines.size());
+  sf.first_long = sf.lines.size();
+  for (size_t i = 0; i < sf.lines.size(); ++i) {
+    if (sf.lines[i].size > kMaxString) {
+      sf.first_long = i;
+      break;
+    }
+  }
+  sf.markers.clear();
+  sf.markers_built = false;
+}
+
+std::string_view RawLine(size_t i) { return {sf.image.data() + sf.lines[i].start, sf.lines[i].size}; }
+
+// Makes sure a byte is buffered; false at the end of the file or at a Ctrl-Z.
 bool Fill() {
   if (sf.ended) return false;
   if (sf.pos == sf.len) {
-    if (sf.cached) {
-      sf.ended = true;
-      return false;
-    }
     sf.pos = 0;
     sf.len = FileRead(sf.fd, sf.block.data(), sf.block.size());
     if (sf.len == 0) {
@@ -44,23 +88,28 @@ bool Fill() {
       return false;
     }
   }
-  if (sf.data[sf.pos] == 26) {
+  if (sf.block[sf.pos] == 26) {
     sf.ended = true;
     return false;
   }
   return true;
 }
 
-// Opens the file for real: as an image when it is a regular file that can be watched,
-// otherwise for reading block by block.
+// Opens the file for real: held in memory when it is a regular file that can be
+// watched, otherwise for reading block by block.
 void OpenForReal() {
-  sf.cached = false;
+  if (sf.held) {
+    // Decoded lines are about to go: statement texts that point into them move out.
+    OwnStatementTexts();
+    sf.held = false;
+  }
   std::string resolved;
   int fd = FileOpen(ScriptPath, &resolved);
   long long size = FileRegularSize(fd);
   // The watch is armed before the bytes are read, so no change can slip between.
   if (!sf.literal_only && size >= 0 && size <= kImageLimit && WatchStart(resolved)) {
     sf.image.clear();
+    sf.image.reserve(static_cast<size_t>(size));
     char chunk[65536];
     try {
       while (size_t n = FileRead(fd, chunk, sizeof chunk)) sf.image.append(chunk, n);
@@ -69,48 +118,23 @@ void OpenForReal() {
       throw;
     }
     FileClose(fd);
-    sf.cached = true;
-    sf.data = sf.image.data();
-    sf.len = sf.image.size();
+    IndexImage();
+    sf.held = true;
   } else {
     sf.fd = fd;
     sf.block.resize(65536);
-    sf.data = sf.block.data();
-    sf.len = 0;
+    sf.pos = sf.len = 0;
+    sf.ended = sf.skip_rest = false;
   }
-}
-
-}  // namespace
-
-void ScriptLiteralReopen(bool on) { sf.literal_only = on; }
-
-void ScriptOpen() {
-  ScriptClose();
-  if (sf.cached && !WatchChanged()) {
-    sf.data = sf.image.data();
-    sf.len = sf.image.size();
-  } else {
-    OpenForReal();
-  }
-  sf.open = true;
-  sf.pos = 0;
-  sf.ended = sf.skip_rest = false;
-  sf.line = 0;
-}
-
-void ScriptClose() {
-  if (sf.fd >= 0) FileClose(sf.fd);
-  sf.fd = -1;
-  sf.open = false;
 }
 
 // Consumes bytes up to and including the next line end; false when the line has
 // not ended within `budget` bytes, so an endless line costs bounded time per read.
-static bool ConsumeLine(std::string* out, size_t limit, size_t budget, bool& overflow) {
+bool ConsumeLine(std::string* out, size_t limit, size_t budget, bool& overflow) {
   size_t seen = 0;
   overflow = false;
   while (Fill()) {
-    const char* start = sf.data + sf.pos;
+    const char* start = sf.block.data() + sf.pos;
     size_t avail = sf.len - sf.pos;
     const char* cr = static_cast<const char*>(std::memchr(start, 13, avail));
     size_t upto = cr ? static_cast<size_t>(cr - start) : avail;
@@ -130,7 +154,7 @@ static bool ConsumeLine(std::string* out, size_t limit, size_t budget, bool& ove
     }
     if (cr) {
       ++sf.pos;
-      if (Fill() && sf.data[sf.pos] == 10) ++sf.pos;
+      if (Fill() && sf.block[sf.pos] == 10) ++sf.pos;
       return true;
     }
     if (seen > budget) return false;
@@ -138,8 +162,8 @@ static bool ConsumeLine(std::string* out, size_t limit, size_t budget, bool& ove
   return true;
 }
 
-bool ScriptReadLine(std::string& line) {
-  if (!sf.open) Raise(52);
+// The next raw line read block by block.
+bool ReadStreamLine(std::string& line) {
   constexpr size_t kSkipBudget = size_t{64} << 20;
   bool overflow;
   if (sf.skip_rest) {
@@ -147,7 +171,6 @@ bool ScriptReadLine(std::string& line) {
     if (!ConsumeLine(nullptr, 0, kSkipBudget, overflow)) Raise(15);
     sf.skip_rest = false;
   }
-  // The caller's text stays as it was when nothing is left or the line is too long.
   static std::string scratch;
   scratch.clear();
   if (!Fill()) return false;
@@ -161,6 +184,118 @@ bool ScriptReadLine(std::string& line) {
   return true;
 }
 
+// The index of the next held line, or -1 at the end; an over-long line raises 15 and
+// is passed over.
+long NextHeldLine() {
+  if (static_cast<size_t>(sf.line) >= sf.lines.size()) return -1;
+  long i = sf.line++;
+  if (sf.lines[static_cast<size_t>(i)].size > kMaxString) Raise(15);
+  return i;
+}
+
+// The marker index's key: the marker word's first letter, then the label.
+std::string MarkerKey(char marker, std::string_view label) {
+  std::string key;
+  key.reserve(label.size() + 1);
+  key.push_back(marker);
+  key.append(label);
+  return key;
+}
+
+}  // namespace
+
+void DecodeLine(std::string_view raw, LineCode& c) {
+  c.text.assign(raw);
+  Normalise(c.text);
+  c.len = static_cast<uint32_t>(c.text.size());
+  std::string_view first = std::string_view(c.text).substr(0, c.text.find(' '));
+  c.handler = FindCommand(first);
+  if (c.text.empty() || c.text.back() != ' ') c.text.push_back(' ');
+  c.m = 0;
+  uint32_t start = 0;
+  for (uint32_t i = 0; i < c.text.size(); ++i) {
+    if (c.text[i] != ' ') continue;
+    ++c.m;
+    if (c.m <= LineCode::kWords) {
+      c.start[c.m] = start;
+      c.size[c.m] = i - start;
+    }
+    start = i + 1;
+  }
+}
+
+void ScriptLiteralReopen(bool on) { sf.literal_only = on; }
+
+void ScriptOpen() {
+  ScriptClose();
+  if (!sf.held || WatchChanged()) OpenForReal();
+  sf.open = true;
+  sf.line = 0;
+}
+
+void ScriptClose() {
+  if (sf.fd >= 0) FileClose(sf.fd);
+  sf.fd = -1;
+  sf.open = false;
+}
+
+bool ScriptReadLine(std::string& line) {
+  if (!sf.open) Raise(52);
+  if (!sf.held) return ReadStreamLine(line);
+  long i = NextHeldLine();
+  if (i < 0) return false;
+  line.assign(RawLine(static_cast<size_t>(i)));
+  return true;
+}
+
+bool ScriptNextStatement() {
+  if (!sf.open) Raise(52);
+  if (sf.held) {
+    long i = NextHeldLine();
+    if (i < 0) return false;
+    std::unique_ptr<LineCode>& c = sf.codes[static_cast<size_t>(i)];
+    if (!c) {
+      c = std::make_unique<LineCode>();
+      DecodeLine(RawLine(static_cast<size_t>(i)), *c);
+    }
+    StatementText = Statement{c->text.data(), c->len, static_cast<uint32_t>(c->text.size()), c.get()};
+    return true;
+  }
+  static std::string raw;
+  if (!ReadStreamLine(raw)) return false;
+  Normalise(raw);
+  StatementText = OwnStatement(raw, static_cast<uint32_t>(raw.size()));
+  return true;
+}
+
 long ScriptLine() { return sf.line; }
 
-bool ScriptAtEnd() { return !sf.open || !Fill(); }
+bool ScriptAtEnd() {
+  if (!sf.open) return true;
+  if (sf.held) return static_cast<size_t>(sf.line) >= sf.lines.size();
+  return !Fill();
+}
+
+bool ScriptHeld() { return sf.open && sf.held; }
+
+long ScriptFindMarker(std::string_view marker, std::string_view label, bool first_five) {
+  if (!sf.markers_built) {
+    // One pass over the lines, keeping the first line of every marker key: a letter
+    // for the marker word and the label that follows it.
+    for (size_t i = 0; i < sf.first_long; ++i) {
+      std::string_view raw = RawLine(i);
+      if (raw.substr(0, 3) == "LBL") sf.markers.emplace(MarkerKey('L', raw.substr(3)), i);
+      if (raw.substr(0, 2) == "DO") sf.markers.emplace(MarkerKey('D', raw.substr(2)), i);
+      std::string_view five = raw.substr(0, 5);
+      while (!five.empty() && five.back() == ' ') five.remove_suffix(1);
+      if (five.substr(0, 3) == "FOR") sf.markers.emplace(MarkerKey('F', five.substr(3)), i);
+    }
+    sf.markers_built = true;
+  }
+  if (first_five && label.size() > 2) return sf.first_long < sf.lines.size() ? -2 : -1;
+  auto it = sf.markers.find(MarkerKey(marker[0], label));
+  if (it == sf.markers.end()) return sf.first_long < sf.lines.size() ? -2 : -1;
+  return static_cast<long>(it->second) + 1;
+}
+
+void ScriptSkipTo(long lines) { sf.line = lines; }

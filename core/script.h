@@ -1,16 +1,30 @@
-// The script file: opened by ScriptPath as file number 1 and read one raw line at a time.
+// The script file: opened by ScriptPath as file number 1 and read one line at a time.
 #pragma once
 #include <string>
+#include <string_view>
 
 void ScriptOpen();   // opens ScriptPath at its first line; raises the file layer's errors
 void ScriptClose();  // closing a file that is not open does nothing
-// The next raw line, without its line end; `line` is untouched on failure. False when nothing is left (the end of the
-// file, or a Ctrl-Z). Raises 52 when no file is open, 15 for a line that is too long.
+// The next raw line, without its line end; `line` is untouched on failure. False when
+// nothing is left (the end of the file, or a Ctrl-Z). Raises 52 when no file is open,
+// 15 for a line that is too long (the reading then goes on after it).
 bool ScriptReadLine(std::string& line);
+// The next line as the statement: read, normalised and made the StatementText. False
+// (and StatementText untouched) when nothing is left; raises as ScriptReadLine.
+bool ScriptNextStatement();
 // The number of the line last read (1 for the first line after opening).
 long ScriptLine();
 // True when no byte is left or the next byte is a Ctrl-Z; consumes nothing.
 bool ScriptAtEnd();
+
+// While the script is held in memory (and known unchanged since it was read), the
+// first marker line for a label is looked up instead of read for: the number of lines
+// up to and including it, -1 when there is none, -2 when the lines must be read
+// (an over-long line comes first, whose reading raises an error).
+long ScriptFindMarker(std::string_view marker, std::string_view label, bool first_five);
+// Positions the reading after the first `lines` lines (the script is held in memory).
+void ScriptSkipTo(long lines);
+bool ScriptHeld();
 
 // Makes every reopen a real close and open of the file, with nothing held in memory.
 void ScriptLiteralReopen(bool on);

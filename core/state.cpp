@@ -1,7 +1,48 @@
-// Storage for the interpreter's global objects.
+// Storage for the interpreter's global objects, and owned copies of statement texts.
 #include "core/state.h"
 
+#include "core/linecode.h"
+
 RegisterFile reg;
-std::string StatementText;
-std::string PreviousStatement;
+Statement StatementText;
+Statement PreviousStatement;
 std::string ScriptPath;
+
+namespace {
+
+// Texts read without a decoded line live here; one buffer is always free of both
+// statement texts, so a new text never overwrites one still shown.
+std::string owned[3];
+
+std::string& FreeBuffer() {
+  for (std::string& b : owned)
+    if (b.data() != StatementText.text && b.data() != PreviousStatement.text) return b;
+  return owned[0];  // unreachable: two texts cannot hold three buffers
+}
+
+}  // namespace
+
+Statement OwnStatement(std::string_view text, uint32_t len) {
+  std::string& b = FreeBuffer();
+  b.assign(text);
+  Statement s;
+  s.full = static_cast<uint32_t>(b.size());
+  if (b.empty() || b.back() != ' ') {
+    b.push_back(' ');
+    s.full = static_cast<uint32_t>(b.size());
+  }
+  s.text = b.data();
+  s.len = len;
+  return s;
+}
+
+void SetStatementText(std::string_view text) {
+  StatementText = OwnStatement(text, static_cast<uint32_t>(text.size()));
+}
+
+void OwnStatementTexts() {
+  if (PreviousStatement.code)
+    PreviousStatement = OwnStatement({PreviousStatement.text, PreviousStatement.full}, PreviousStatement.len);
+  if (StatementText.code)
+    StatementText = OwnStatement({StatementText.text, StatementText.full}, StatementText.len);
+}

@@ -8,6 +8,9 @@
 // The view stays valid until the next statement is read.
 std::string_view WordOf(int n);
 
+// ReadNumber(WordOf(n)), remembered for the line when the script is held in memory.
+float NumberWord(int n);
+
 // StatementText from 1-based position pos to its end; empty when pos is past the end.
 std::string_view TextFrom(size_t pos);
 

@@ -58,7 +58,7 @@ void Debugger() {
       PreviousStatement = StatementText;
     } else if (answer == "c" || answer == "C") {
       PrintText("Last Command: ");
-      PrintText(PreviousStatement);
+      PrintText(PreviousStatement.view());
       NewLine();
     } else if (answer == "?") {
       Help();

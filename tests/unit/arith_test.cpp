@@ -45,8 +45,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << '"' << c.statement << '"'
 // Runs one statement the way the cycle does: the text has room for the one blank that
 // WordOf may append, and a run-time error ends the statement.
 int RunStatement(Handler cmd, const std::string& statement) {
-  StatementText = statement;
-  StatementText.reserve(StatementText.size() + 1);
+  SetStatementText(statement);
   try {
     cmd();
   } catch (const RunError& e) {

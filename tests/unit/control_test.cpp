@@ -82,7 +82,7 @@ class ControlTest : public ::testing::Test {
     ScriptLiteralReopen(true);
     ConsoleInit(80, 1, 1);
     reg = RegisterFile{};
-    StatementText.clear();
+    SetStatementText("");
   }
   void TearDown() override {
     ScriptClose();
@@ -102,8 +102,7 @@ class ControlTest : public ::testing::Test {
   }
   // Runs one statement in its normal form with the handler its command word selects.
   void Run(const std::string& statement) {
-    StatementText = statement;
-    StatementText.reserve(StatementText.size() + 1);
+    SetStatementText(statement);
     std::string_view word = WordOf(1);
     Handler h = word == "GOTO" ? CmdGoto : word == "IF" ? CmdIf : word == "IFSTR" ? CmdIfstr
               : word == "WHILE" ? CmdWhile : word == "NEXT" ? CmdNext

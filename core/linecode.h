@@ -1,0 +1,24 @@
+// The decoded form of a script line: pure functions of its text, worked out once.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "core/commands.h"
+
+struct LineCode {
+  static constexpr uint32_t kWords = 8;  // words kept in the table; more are found by scanning
+  std::string text;        // the normalised statement, then one blank unless it ends in one
+  uint32_t len = 0;        // the normalised length
+  Handler handler = nullptr;
+  uint32_t m = 0;          // blanks once the blank is appended: WordOf numbers wrap at m + 1
+  uint32_t start[kWords + 1] = {}, size[kWords + 1] = {};  // words 1 .. min(m, kWords)
+  float number[kWords + 1] = {};      // ReadNumber of each word, once asked for
+  int8_t number_state[kWords + 1] = {};  // 0 not yet, 1 read, otherwise the error it raises
+  // Where the label search of this statement lands: the index of the line after the
+  // marker, -1 when no line matches; valid once jump_marker is set.
+  const char* jump_marker = nullptr;
+  int32_t jump = 0;
+};
+
+// Decodes a raw line: normalisation, command, words.
+void DecodeLine(std::string_view raw, LineCode& code);
