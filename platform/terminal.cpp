@@ -236,19 +236,27 @@ void Frame() {
     for (int r = 0; r < 24; ++r)
       for (auto& c : term.shown[r]) c = kStale;
   } else if (k > 0) {
-    // Follow the scroll with the terminal's own: rows 1 to 24 of the console as a
+    // Follow the scroll with the terminal's own: the visible part of rows 1 to 24 as a
     // scrolling region, so long output costs a line feed a line.
-    int bottom = 24 - top + 1;
-    if (bottom >= 2) {
-      body += "\x1b[1;" + std::to_string(bottom) + "r\x1b[" + std::to_string(bottom) + ";1H";
-      body.append(static_cast<size_t>(k), '\n');
+    int n = static_cast<int>(k);
+    int rb = 25 - top < h ? 25 - top : h;  // terminal rows of the region: 1 to rb
+    if (rb >= 2) {
+      body += "\x1b[1;" + std::to_string(rb) + "r\x1b[" + std::to_string(rb) + ";1H";
+      body.append(k, '\n');
       body += "\x1b[r";
       term.cur_row = term.cur_col = 0;
     }
-    int n = static_cast<int>(k);
-    std::memmove(term.shown[0], term.shown[n], sizeof term.shown[0] * static_cast<size_t>(24 - n));
-    for (int r = 24 - n; r < 24; ++r)
-      for (auto& c : term.shown[r]) c = bottom >= 2 ? ' ' : kStale;
+    int first = top - 1, last = top - 1 + rb - 1;  // console rows (from 0) in the region
+    for (int r = 0; r < 24; ++r) {
+      bool moved = rb >= 2 && r >= first && r <= last;
+      if (!moved) {
+        for (auto& c : term.shown[r]) c = kStale;
+      } else if (r + n <= last) {
+        std::memcpy(term.shown[r], term.shown[r + n], sizeof term.shown[r]);
+      } else {
+        for (auto& c : term.shown[r]) c = ' ';
+      }
+    }
   }
   for (int r = top; r < top + h; ++r) {
     const uint8_t* want = con.cell[r - 1];

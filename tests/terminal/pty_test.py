@@ -35,6 +35,11 @@ SAME_AS_HEADLESS = [
      ["DISPLAY " + "x" * 100 + "y", "CURPOS 70 10", "DISPLAY wraps-at-the-edge", "CURPOS 80 24",
       "DISPLAY z", "DISPLAY after the deferred scroll", "STOP"], b"", 80, []),
     ("glyph_table", GLYPH_LINES + ["STOP"], b"", 80, []),
+    # A frame before every DELAY: the terminal follows each scroll on its own.
+    ("scrolls_followed_one_by_one",
+     ["DISPLAY top", "CURPOS 1 25", "DISPLAY row twenty-five stays", "CURPOS 1 2"] +
+     sum([["DISPLAY line %d" % i, "DELAY 0.004"] for i in range(1, 31)], []) +
+     ["DISPLAY " + "q" * 80, "DELAY 0.004", "DISPLAY " + "r" * 79, "STOP"], b"", 80, []),
     ("forty_columns_default",
      ["DISPLAY " + "abcdefghij" * 5, "DISPLAY short", "STOP"], b"", 60, ["--columns", "40"]),
     ("forty_columns_asked_in_wide_terminal",
@@ -199,7 +204,8 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(run.lines()[:2], ["FILENAME?t.rgs", "ran"])
 
     def test_short_terminal_follows_the_cursor(self):
-        lines = ["DISPLAY line %d" % i for i in range(1, 41)] + ["STOP"]
+        # Frames between the lines, so each scroll is followed inside the shorter view.
+        lines = sum([["DISPLAY line %d" % i, "DELAY 0.003"] for i in range(1, 41)], []) + ["STOP"]
         s = script(self.cwd, "long.rgs", lines)
         want, _ = headless_screen(RGS, [s], b"", self.cwd)
         run = self.start([s], rows=20)
