@@ -65,10 +65,10 @@ int ToInt16(float v) {
 }  // namespace
 
 void CmdCurpos() {
-  std::string_view w2 = WordOf(2);
-  std::string_view w3 = WordOf(3);
-  float col = ReadNumber(w2);
-  float row = ReadNumber(w3);
+  WordOf(2);
+  WordOf(3);
+  float col = NumberWord(2);
+  float row = NumberWord(3);
   int c = ToInt16(col);
   int r = ToInt16(row);
   MoveCursor(r, c);

@@ -23,7 +23,7 @@ void CmdAlert() {
 }
 
 void CmdDelay() {
-  float v = ReadNumber(WordOf(2));
+  float v = NumberWord(2);
   if (v < 0.001f) return;
   float count = static_cast<float>(static_cast<long double>(v) * 800000.0L);
   if (std::isinf(count)) Raise(6);

@@ -24,11 +24,11 @@ void CmdGoto() { LabelSearch("LBL", WordOf(2), MatchRule::kWholeLine); }
 
 void CmdIf() {
   // Every operand is taken before anything is tested, so a missing label always fails.
-  std::string_view reg_word = WordOf(2);
-  std::string_view value_word = WordOf(3);
+  WordOf(2);  // the register, read as a number below
+  WordOf(3);  // the value
   std::string_view label = WordOf(4);
-  float value = ReadNumber(value_word);
-  int r = NumRegByNumber(ReadNumber(reg_word));
+  float value = NumberWord(3);
+  int r = NumRegByNumber(NumberWord(2));
   // Exact equality in single precision; +0 equals -0.
   if (r >= 0 && reg.num[r] == value) LabelSearch("LBL", label, MatchRule::kWholeLine);
 }

@@ -9,7 +9,7 @@
 
 void CmdWhile() {
   std::string_view name = WordOf(2);
-  float value = ReadNumber(WordOf(3));
+  float value = NumberWord(3);
   int r = NumRegOf(name);
   // Equal: the body follows. The label is taken only when the loop ends, so a WHILE
   // without one fails only then.
@@ -20,11 +20,11 @@ void CmdWhile() {
 void CmdFor() {
   // Word 1 is "FOR" glued to the label; only NEXT looks at it, in the file.
   std::string_view name = WordOf(2);
-  float start = ReadNumber(WordOf(3));
+  float start = NumberWord(3);
   int r = NumRegOf(name);
   // The register is set before the end value is taken, so a missing end value fails after it.
   if (r >= 0) reg.num[r] = start;
-  float end = ReadNumber(WordOf(4));
+  float end = NumberWord(4);
   if (r >= 0) reg.limit[r] = end;
 }
 

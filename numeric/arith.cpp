@@ -15,7 +15,7 @@ namespace {
 template <typename Op>
 void WithLiteral(Op op) {
   std::string_view w2 = WordOf(2);
-  float v = ReadNumber(WordOf(3));
+  float v = NumberWord(3);
   int r = NumRegOf(w2);
   if (r < 0) return;
   reg.num[r] = StoreSingle(op(reg.num[r], v));
@@ -47,7 +47,7 @@ long double Quotient(float a, float b) {
 
 void CmdSet() {
   std::string_view w2 = WordOf(2);
-  float v = ReadNumber(WordOf(3));
+  float v = NumberWord(3);
   if (int r = NumRegOf(w2); r >= 0) reg.num[r] = v;
 }
 

@@ -67,7 +67,7 @@ void CmdLog() { OnRegister(Ln); }
 // and v = 1 fails with a division by zero only once ln r has succeeded.
 void CmdBaselog() {
   std::string_view w2 = WordOf(2);
-  float v = ReadNumber(WordOf(3));
+  float v = NumberWord(3);
   int r = NumRegOf(w2);
   if (r < 0) return;
   long double lv = Ln(static_cast<long double>(v));
@@ -85,7 +85,7 @@ void CmdRand() {
 // Skips floor(n) draws for every count. The sequence repeats every 2^32 draws, so a
 // count is only needed modulo 2^32: every single of 2^64 and above is a multiple of it.
 void CmdRseed() {
-  float n = ReadNumber(WordOf(2));
+  float n = NumberWord(2);
   if (!(n >= 1.0f)) return;
   if (n >= 0x1p64f) return;
   SkipDraws(static_cast<uint64_t>(std::floor(n)));
