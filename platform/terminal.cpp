@@ -150,16 +150,17 @@ void StartTicker() {
 void HoldStderr() {
   if (!isatty(2)) return;
   char path[] = "/tmp/rgs-stderr-XXXXXX";
-  int fd = mkstemp(path);
+  int fd = mkostemp(path, O_APPEND | O_CLOEXEC);
   if (fd < 0) return;
   unlink(path);
-  term.saved_stderr = dup(2);
+  term.saved_stderr = fcntl(2, F_DUPFD_CLOEXEC, 3);
   dup2(fd, 2);
   term.held_stderr = fd;
 }
 
 void ReleaseStderr(bool replay) {
   if (term.saved_stderr < 0) return;
+  std::fflush(nullptr);  // buffered streams on standard error go into the held file first
   dup2(term.saved_stderr, 2);
   if (!replay) return;
   char buf[4096];

@@ -175,6 +175,19 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(run.mode(), run.start_mode)
         self.assertEqual(run.text().strip(), "")  # nothing written on the terminal
 
+    def test_standard_error_waits_for_the_end(self):
+        # The trace goes to standard error here: held back while the window is live,
+        # written below the final screen.
+        s = script(self.cwd, "t.rgs", ["DISPLAY one", "DISPLAY two", "STOP"])
+        run = self.start(["--trace", "/dev/stderr", s])
+        self.assertEqual(run.finish(), 0)
+        self.assertEqual(run.lines()[:3], ["one", "two", ""])
+        trace = run.lines()[25:]
+        self.assertTrue(any("DISPLAY two" in l for l in trace), run.lines())
+        raw = bytes(run.raw)
+        # Not one byte of it before the window was left (the last cursor-show).
+        self.assertGreater(raw.find(b"DISPLAY one"), raw.rfind(b"\x1b[?25h"))
+
     def test_continue_redraws(self):
         s = script(self.cwd, "loop.rgs", ["DISPLAY once", "LBLa", "GOTO a"])
         run = self.start([s])
