@@ -53,10 +53,16 @@ void SoundStart(const char* wav_path) {
     wav_name = wav_path;
   }
   PlayerStart({NowUnits, WaitUnits});
-  AudioStart(epoch);
 }
 
 void ToneQueue(int hz, int ticks) {
+  // The audio device is opened with the first tone: a script that never sounds one
+  // never touches it, and starts and ends at once.
+  static bool audio_started = false;
+  if (!audio_started) {
+    audio_started = true;
+    AudioStart(epoch);
+  }
   if (PlayerFull()) DisplaySync();  // about to wait for room: show the screen first
   PlayerQueue(hz, ticks);
 }
