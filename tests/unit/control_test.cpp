@@ -203,11 +203,14 @@ TEST_F(ControlTest, WhileJumpsToItsDoLineWhenTheRegisterDiffers) {
 TEST_F(ControlTest, MissingOperandsFailBeforeAnythingIsTested) {
   const char* const cases[] = {"GOTO", "IF 1 5", "IF 1", "IFSTR a", "IFSTR", "WHILE 1 2", "FORa 1 2",
                                "NEXT a", "NEXT"};
-  for (const char* statement : cases) {
-    Start(kTargets);
-    reg.num[1] = 5;  // IF 1 5 would jump if it got that far
-    EXPECT_EQ(ErrorOf(statement), 5) << statement;
-    EXPECT_EQ(Next(), "no jump") << statement;
+  // With register 1 at 5 an IF 1 5 would jump if it got that far; at 4 it would not jump.
+  for (float r1 : {5.0f, 4.0f}) {
+    for (const char* statement : cases) {
+      Start(kTargets);
+      reg.num[1] = r1;
+      EXPECT_EQ(ErrorOf(statement), 5) << statement << " with register 1 at " << r1;
+      EXPECT_EQ(Next(), "no jump") << statement;
+    }
   }
 }
 
