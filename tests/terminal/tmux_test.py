@@ -127,6 +127,32 @@ class TmuxTest(unittest.TestCase):
         self.assertEqual(p.lines()[:25], want)
         self.assertTrue(p.mode_kept())
 
+    def test_getstr_and_getkey(self):
+        s = script(self.cwd, "input.rgs", ["GETSTR a Name", "DISPSTR a", "GETKEY b F1", "DISPSTR b",
+                                           "GETKEY b Home", "DISPSTR b", "GETKEY b Up", "DISPSTR b",
+                                           "GETKEY 1 x", "DISPNUM 1", "STOP"])
+        p = self.pane
+        p.run([s])
+        self.assertTrue(p.wait_for(lambda q: q.lines()[0] == "Name?"))
+        # GETSTR edited with Backspace and Escape; each step waits until it shows.
+        for keys, shown in ((["Smith", "BSpace"], "Smit"), (["x"], "Smitx"), (["Escape"], ""),
+                            (["Jones, Bob"], "Jones, Bob")):
+            for k in keys:
+                p.keys(k, literal=k not in ("BSpace", "Escape"))
+            self.assertTrue(p.wait_for(lambda q: q.lines()[0] == ("Name? " + shown).rstrip()), p.lines()[0])
+        p.keys("Enter")
+        for key, row in (("F1", 2), ("Home", 4), ("Up", 6), ("x", 8)):
+            self.assertTrue(p.wait_for(lambda q: q.lines()[row] != ""), p.text())
+            p.keys(key, literal=key == "x")
+        self.assertEqual(p.status(), 0)
+        # GETKEY's key text: code 0 (a blank glyph) and the extended code: ; G H.
+        keys = b"Smith\x7fx\x1bJones, Bob\r\x1bOP\x1b[1~\x1b[Ax"
+        want, status = headless_screen(RGS, [s], keys, self.cwd)
+        self.assertEqual(status, 0)
+        self.assertEqual(p.lines()[:25], want)
+        self.assertEqual(want[1:10], ["Jones", "F1", " ;", "Home", " G", "Up", " H", "x", " 120"])
+        self.assertTrue(p.mode_kept())
+
     def test_signals_end_the_run_with_the_terminal_restored(self):
         s = script(self.cwd, "loop.rgs", ["LBLa", "DISPLAY busy", "GOTO a"])
         for how, status in (("TERM", 143), ("HUP", 129), ("C-c", 130)):
