@@ -42,6 +42,13 @@ bool HeldSearch(std::string_view marker, std::string_view label, MatchRule rule,
 }  // namespace
 
 void LabelSearch(std::string_view marker, std::string_view label, MatchRule rule) {
+  // A statement that has jumped before lands where it landed then, while the script
+  // held in memory is unchanged: the same close, reopen and search, without the work.
+  const LineCode* c = StatementText.code;
+  if (c && c->jump_marker == marker.data() && c->jump >= 0 && ScriptJumpHeld(c->jump)) {
+    if (Tracing()) TraceJump(marker, label, c->jump);
+    return;
+  }
   ScriptClose();
   ScriptOpen();
   long found = -1;
@@ -62,7 +69,7 @@ void LabelSearch(std::string_view marker, std::string_view label, MatchRule rule
   }
   if (found >= 0) {
     ScriptSkipTo(found);
-    TraceJump(marker, label, found);
+    if (Tracing()) TraceJump(marker, label, found);
     return;
   }
 

@@ -10,6 +10,9 @@
 #include "core/words.h"
 #include "diagnostics/report.h"
 #include "platform/host.h"
+#ifdef RGS_FUZZ
+#include "fuzz/budget.h"  // the fuzz build cuts every run off after a budget of statements
+#endif
 
 void Normalise(std::string& t) {
   size_t lead = t.find_first_not_of(' ');
@@ -34,6 +37,9 @@ std::string DefaultExtension(const std::string& name) {
 namespace {
 
 void Turn() {
+#ifdef RGS_FUZZ
+  FuzzCountStatement();
+#endif
   PreviousStatement = StatementText;
   if (!ScriptNextStatement()) Raise(62);
   if (Tracing()) TraceStatement(ScriptLine(), StatementText.view());

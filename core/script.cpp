@@ -299,3 +299,10 @@ long ScriptFindMarker(std::string_view marker, std::string_view label, bool firs
 }
 
 void ScriptSkipTo(long lines) { sf.line = lines; }
+
+bool ScriptJumpHeld(long lines) {
+  if (!sf.held || WatchChanged()) return false;
+  sf.open = true;
+  sf.line = lines;
+  return true;
+}

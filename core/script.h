@@ -25,6 +25,10 @@ long ScriptFindMarker(std::string_view marker, std::string_view label, bool firs
 // Positions the reading after the first `lines` lines (the script is held in memory).
 void ScriptSkipTo(long lines);
 bool ScriptHeld();
+// A jump whose landing line is already known: reopens the script held in memory and
+// positions it after `lines` lines. False (nothing done) when the script is not held or
+// may have changed, so the jump must search.
+bool ScriptJumpHeld(long lines);
 
 // Makes every reopen a real close and open of the file, with nothing held in memory.
 void ScriptLiteralReopen(bool on);

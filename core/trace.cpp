@@ -15,9 +15,10 @@ void TraceOpen(const char* path) {
     std::exit(2);
   }
   setvbuf(trace_file, nullptr, _IOFBF, 1 << 16);
+  tracing = true;
 }
 
-bool Tracing() { return trace_file != nullptr; }
+bool tracing = false;
 
 void TraceStatement(long line, std::string_view text) {
   if (!trace_file) return;

@@ -2,19 +2,55 @@
 #pragma once
 #include <string_view>
 
+#include "core/error.h"
+#include "core/linecode.h"
+#include "core/state.h"
+
+// The word number that n comes to once the blank is appended, m being the blank count:
+// the chained blank positions repeat with period m + 1, and 0 stands for the word past
+// the last (the missing operand).
+inline size_t WrapWord(size_t n, size_t m) {
+  while (n > m) n -= m + 1;
+  return n;
+}
+
+std::string_view WordOfScanned(int n);
+float NumberWordSlow(int n);
+
 // The n-th blank-separated word of StatementText (n >= 1). For n >= 2 one blank is
 // first appended to StatementText when it does not end in one; the word just past
 // the last raises error 5, and higher numbers wrap around to word 1.
 // The view stays valid until the next statement is read.
-std::string_view WordOf(int n);
+inline std::string_view WordOf(int n) {
+  Statement& s = StatementText;
+  const LineCode* c = s.code;
+  if (!c) return WordOfScanned(n);
+  if (n == 1) return {s.text, c->size[1]};
+  s.len = s.full;  // the appended blank, when the text did not end in one
+  size_t j = WrapWord(static_cast<size_t>(n), c->m);
+  if (j == 0) Raise(5);
+  if (j > LineCode::kWords) return WordOfScanned(n);
+  return {s.text + c->start[j], c->size[j]};
+}
 
 // ReadNumber(WordOf(n)), remembered for the line when the script is held in memory.
-float NumberWord(int n);
+inline float NumberWord(int n) {
+  WordOf(n);  // its effects first: the appended blank, error 5 for a missing word
+  LineCode* c = StatementText.code;
+  if (c && n >= 2) {
+    size_t j = WrapWord(static_cast<size_t>(n), c->m);
+    if (j <= LineCode::kWords && c->number_state[j] == 1) return c->number[j];
+  }
+  return NumberWordSlow(n);
+}
 
 // StatementText from 1-based position pos to its end; empty when pos is past the end.
 std::string_view TextFrom(size_t pos);
 
 // Numeric register by name: "1".."9","0" -> index 0..9 (the digit); -1 for any other word.
-int NumRegOf(std::string_view word);
+inline int NumRegOf(std::string_view w) {
+  if (w.size() == 1 && w[0] >= '0' && w[0] <= '9') return w[0] - '0';
+  return -1;
+}
 // String register by name: a/A, b/B, c/C -> 0..2; -1 for any other word.
 int StrRegOf(std::string_view word);
