@@ -49,6 +49,9 @@ void LabelSearch(std::string_view marker, std::string_view label, MatchRule rule
     if (Tracing()) TraceJump(marker, label, c->jump);
     return;
   }
+  // The label is a word of the statement, whose storage a reopen of a changed script drops.
+  const std::string label_copy(label);
+  label = label_copy;
   ScriptClose();
   ScriptOpen();
   long found = -1;
