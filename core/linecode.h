@@ -9,6 +9,7 @@ struct LineCode {
   static constexpr uint32_t kWords = 8;  // words kept in the table; more are found by scanning
   std::string text;        // the normalised statement, then one blank unless it ends in one
   uint32_t len = 0;        // the normalised length
+  uint32_t full = 0;       // the length of `text`, with the blank
   Handler handler = nullptr;
   uint32_t m = 0;          // blanks once the blank is appended: WordOf numbers wrap at m + 1
   uint32_t start[kWords + 1] = {}, size[kWords + 1] = {};  // words 1 .. min(m, kWords)

@@ -34,6 +34,9 @@ struct ScriptFile {
   std::string image;
   std::vector<Line> lines;
   std::vector<std::unique_ptr<LineCode>> codes;
+  // The decoded lines of the previous reading, kept until the next: the statement that
+  // caused the reread may still hold words of its own line (the label it searches for).
+  std::vector<std::unique_ptr<LineCode>> retired;
   size_t first_long = 0;  // the first line too long to read, or lines.size()
   bool markers_built = false;
   std::unordered_map<std::string, uint32_t> markers;  // marker key -> first line index
@@ -62,6 +65,7 @@ void IndexImage() {
     pos = end + 1;
     if (cr && pos < n && d[pos] == 10) ++pos;
   }
+  sf.retired = std::move(sf.codes);
   sf.codes.clear();
   sf.codes.resize(sf.lines.size());
   sf.first_long = sf.lines.size();
@@ -211,6 +215,7 @@ void DecodeLine(std::string_view raw, LineCode& c) {
   std::string_view first = std::string_view(c.text).substr(0, c.text.find(' '));
   c.handler = FindCommand(first);
   if (c.text.empty() || c.text.back() != ' ') c.text.push_back(' ');
+  c.full = static_cast<uint32_t>(c.text.size());
   c.m = 0;
   uint32_t start = 0;
   for (uint32_t i = 0; i < c.text.size(); ++i) {
@@ -248,7 +253,9 @@ bool ScriptReadLine(std::string& line) {
   return true;
 }
 
-bool ScriptNextStatement() {
+// The next statement the slow way: a line decoded for the first time, an over-long
+// line, the end, or a script read block by block.
+static bool NextStatementSlow() {
   if (!sf.open) Raise(52);
   if (sf.held) {
     long i = NextHeldLine();
@@ -258,7 +265,7 @@ bool ScriptNextStatement() {
       c = std::make_unique<LineCode>();
       DecodeLine(RawLine(static_cast<size_t>(i)), *c);
     }
-    StatementText = Statement{c->text.data(), c->len, static_cast<uint32_t>(c->text.size()), c.get()};
+    StatementText = Statement{c->text.data(), c->len, c->full, c.get()};
     return true;
   }
   static std::string raw;
@@ -266,6 +273,19 @@ bool ScriptNextStatement() {
   Normalise(raw);
   StatementText = OwnStatement(raw, static_cast<uint32_t>(raw.size()));
   return true;
+}
+
+bool ScriptNextStatement() {
+  // The common case: a script held in memory whose next line was decoded before.
+  size_t i = static_cast<size_t>(sf.line);
+  if (sf.open && sf.held && i < sf.codes.size()) {
+    if (LineCode* c = sf.codes[i].get()) {
+      sf.line = static_cast<long>(i + 1);
+      StatementText = Statement{c->text.data(), c->len, c->full, c};
+      return true;
+    }
+  }
+  return NextStatementSlow();
 }
 
 long ScriptLine() { return sf.line; }
