@@ -1,0 +1,86 @@
+// Fuzz target: the whole interpreter, headless, on script bytes and typed key bytes.
+// Input: the script, then optionally the marker "\xFFKEYS" and the keys typed.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "core/cycle.h"
+#include "core/state.h"
+#include "fuzz/budget.h"
+#include "fuzz/host.h"
+
+namespace {
+
+std::string base_dir, script_dir, script_path;
+
+// Each run's script lives in a folder of its own: a change watch armed in an earlier run
+// can then never report this run's writing of the file as a change during the run.
+void WriteScript(std::string_view bytes) {
+  if (!script_path.empty()) {
+    unlink(script_path.c_str());
+    rmdir(script_dir.c_str());
+  }
+  std::string tmpl = base_dir + "/rgs-fuzz-XXXXXX";
+  if (!mkdtemp(tmpl.data())) std::abort();
+  script_dir = tmpl;
+  script_path = script_dir + "/s.rgs";
+  int fd = open(script_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+  close(fd);
+}
+
+void Check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "invariant broken: %s\n", what);
+    std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  unsetenv("SHELL");  // EXEC raises its error instead of starting a program
+  const char* dir = getenv("TMPDIR");
+  base_dir = dir && *dir ? dir : "/tmp";
+  std::atexit([] {
+    if (!script_path.empty()) unlink(script_path.c_str()), rmdir(script_dir.c_str());
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view in(reinterpret_cast<const char*>(data), size);
+  constexpr std::string_view kMarker = "\xFFKEYS";
+  size_t cut = in.find(kMarker);
+  std::string_view script = in.substr(0, cut);
+  std::string keys(cut == std::string_view::npos ? std::string_view{} : in.substr(cut + kMarker.size()));
+  // A leading "\xFF40" on the keys selects the narrow console.
+  int columns = 80;
+  if (keys.rfind("\xFF" "40", 0) == 0) {
+    columns = 40;
+    keys.erase(0, 3);
+  }
+
+  WriteScript(script);
+  FuzzBudget = 2000;
+  FuzzReset(script_path, keys, columns);
+  try {
+    StatementCycle();
+  } catch (const FuzzExit& e) {
+    // STOP, the end of the keys, or a Ctrl+C byte: nothing else ends a headless run.
+    Check(e.status == 0 || e.status == 3 || e.status == 130, "exit status");
+  } catch (const FuzzBudgetSpent&) {
+  }
+  for (const std::string& s : reg.str) Check(s.size() <= kMaxString, "string register length");
+  Check(con.row >= 1 && con.row <= kRows, "cursor row");
+  Check(con.col >= 1 && con.col <= con.width, "cursor column");
+  for (int r = 0; r < kRows; ++r)
+    for (int c = con.width; c < kMaxCols; ++c) Check(con.cell[r][c] == ' ' || con.cell[r][c] == 0, "cell past the width");
+  return 0;
+}

@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Runs the libFuzzer targets: first every kept input once (seeds and the inputs of faults
+found earlier), then each target for a bounded time, all targets side by side.
+
+The interpreter's corpus also starts from the golden scripts in tests/scripts, each with its
+keys after the marker the target splits at.
+
+Usage: run_fuzz.py --build DIR [--seconds N] [--targets a,b]
+Exit status 1 when a kept input fails or fuzzing finds a fault (its input is left in
+DIR/artifacts/TARGET/).
+"""
+import argparse
+import glob
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+TARGETS = ["number_reader", "number_field", "number_text", "keys", "interpreter"]
+MAX_LEN = {"number_text": 4, "interpreter": 8192, "keys": 512, "number_reader": 256,
+           "number_field": 256}
+
+sys.path.insert(0, os.path.join(ROOT, "tests"))
+from run_golden import decode_keys  # noqa: E402
+
+
+def seed_interpreter(corpus):
+    for script in glob.glob(os.path.join(ROOT, "tests", "scripts", "*", "*.rgs")):
+        with open(script, "rb") as f:
+            data = f.read()
+        keys = script[:-4] + ".keys"
+        if os.path.exists(keys):
+            with open(keys, encoding="utf-8") as f:
+                data += b"\xffKEYS" + decode_keys(f.read())
+        if len(data) > MAX_LEN["interpreter"]:
+            continue
+        name = os.path.relpath(script, ROOT).replace(os.sep, "_")
+        with open(os.path.join(corpus, name), "wb") as f:
+            f.write(data)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--build", required=True)
+    ap.add_argument("--seconds", type=int, default=60)
+    ap.add_argument("--targets", default=",".join(TARGETS))
+    args = ap.parse_args()
+    targets = args.targets.split(",")
+    failed = []
+
+    # Kept inputs first: each must run clean.
+    for t in targets:
+        kept = sorted(glob.glob(os.path.join(HERE, "seeds", t, "*")))
+        exe = os.path.join(args.build, "fuzz_" + t)
+        if kept:
+            r = subprocess.run([exe] + kept, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            if r.returncode != 0:
+                failed.append(t + " (kept inputs)")
+                sys.stderr.write(r.stderr.decode(errors="replace")[-3000:])
+
+    procs = []
+    for t in targets:
+        corpus = os.path.join(args.build, "corpus", t)
+        art = os.path.join(args.build, "artifacts", t)
+        os.makedirs(corpus, exist_ok=True)
+        os.makedirs(art, exist_ok=True)
+        if t == "interpreter":
+            seed_interpreter(corpus)
+        cmd = [os.path.join(args.build, "fuzz_" + t), corpus, os.path.join(HERE, "seeds", t),
+               "-max_total_time=%d" % args.seconds, "-max_len=%d" % MAX_LEN[t],
+               "-timeout=10", "-rss_limit_mb=2048", "-print_final_stats=1",
+               "-artifact_prefix=" + art + "/"]
+        log = open(os.path.join(args.build, "fuzz_%s.log" % t), "w")
+        procs.append((t, subprocess.Popen(cmd, stdout=log, stderr=subprocess.STDOUT), log))
+    for t, p, log in procs:
+        p.wait()
+        log.close()
+        with open(log.name, errors="replace") as f:
+            text = f.read()
+        runs = [l for l in text.splitlines() if l.startswith("stat::number_of_executed_units")]
+        print("fuzz %-14s %s %s" % (t, "ok" if p.returncode == 0 else "FAILED",
+                                    runs[0].split(":")[-1].strip() + " runs" if runs else ""))
+        if p.returncode != 0:
+            failed.append(t)
+            sys.stderr.write(text[-3000:])
+    if failed:
+        print("fuzz faults in: " + ", ".join(failed) + " (inputs in %s/artifacts)" % args.build)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
