@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "control/label_search.h"
@@ -78,8 +79,12 @@ std::vector<std::string> Split(const std::string& text) {
   return words;
 }
 
-// A word as it appears in a finding: in double quotes, control and high bytes escaped.
+// A word as it appears in a finding: in double quotes, control and high bytes escaped,
+// a very long word cut short.
 std::string Quoted(std::string_view w) {
+  constexpr size_t kShown = 60;
+  bool cut = w.size() > kShown;
+  if (cut) w = w.substr(0, kShown);
   std::string q = "\"";
   for (unsigned char c : w) {
     if (c == '\t') {
@@ -92,7 +97,7 @@ std::string Quoted(std::string_view w) {
       q += static_cast<char>(c);
     }
   }
-  return q + "\"";
+  return q + (cut ? "...\"" : "\"");
 }
 
 std::string Plain(std::string_view w) {
@@ -128,13 +133,6 @@ std::string_view Nearest(std::string_view word) {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
 std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -156,42 +154,72 @@ struct Checker {
 
   void Add(size_t index, std::string text) { found.push_back({static_cast<long>(index + 1), std::move(text)}); }
 
+  // The lines each search rule matches, by marker word and label: the whole raw line,
+  // and its first five characters without trailing blanks.
+  std::unordered_map<std::string, std::vector<size_t>> whole, five;
+
+  const std::vector<size_t>* Matches(std::string_view marker, std::string_view label, MatchRule rule) const {
+    const auto& index = rule == MatchRule::kWholeLine ? whole : five;
+    auto it = index.find(std::string(marker) + std::string(label));
+    return it == index.end() ? nullptr : &it->second;
+  }
+
   // 1-based number of the first line that matches, 0 when none does.
   size_t FindMarker(std::string_view marker, std::string_view label, MatchRule rule) const {
-    for (size_t i = 0; i < lines.size(); ++i)
-      if (MarkerMatches(lines[i].raw, marker, label, rule)) return i + 1;
-    return 0;
+    const std::vector<size_t>* m = Matches(marker, label, rule);
+    return m ? m->front() + 1 : 0;
+  }
+
+  // Lines that look like a marker line but miss it, keyed by what they would match with
+  // blanks dropped and letters in lower case; built once, on the first unfound label.
+  std::unordered_map<std::string, size_t> loose_whole, loose_for;
+  bool loose_built = false;
+
+  static std::string LowerCase(std::string_view s) {
+    std::string out;
+    for (char c : s) out += Lower(c);
+    return out;
+  }
+
+  // The first word of a raw line after its leading blanks.
+  static std::string_view FirstRawWord(std::string_view raw) {
+    size_t start = raw.find_first_not_of(' ');
+    if (start == std::string_view::npos) return raw.substr(raw.size());
+    std::string_view w = raw.substr(start);
+    return w.substr(0, w.find(' '));
+  }
+
+  void BuildLoose() {
+    loose_built = true;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      std::string joined;
+      for (char c : lines[i].raw)
+        if (c != ' ') joined += Lower(c);
+      loose_whole.emplace(joined, i);
+      if (lines[i].handler == CmdFor) loose_for.emplace(LowerCase(FirstRawWord(lines[i].raw)), i);
+    }
   }
 
   // Why a line that looks like the wanted marker is not found by the search, or "".
-  std::string NearMiss(std::string_view marker, std::string_view label, MatchRule rule) const {
-    std::string want = std::string(marker) + std::string(label);
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const Line& l = lines[i];
-      std::string_view raw = l.raw;
-      std::string where = "; line " + std::to_string(i + 1) + " ";
-      if (rule == MatchRule::kWholeLine) {
-        std::string_view core = TrimBlanks(raw);
-        std::string joined;
-        for (char c : core)
-          if (c != ' ') joined += c;
-        if (!SameIgnoringCase(joined, want)) continue;
-        if (joined.size() != core.size()) return where + "has a blank between the marker word and the label";
-        if (core.size() != raw.size()) return where + "has blanks around it, which a marker line may not have";
-        return where + "is " + Plain(raw) + ": labels and marker words are case-sensitive";
-      }
-      // A FOR line the search misses although it runs as a FOR statement.
-      if (l.handler != CmdFor || l.words[0].size() < 3) continue;
-      std::string_view first = raw.substr(raw.find_first_not_of(' ') == std::string_view::npos
-                                              ? raw.size()
-                                              : raw.find_first_not_of(' '));
-      first = first.substr(0, first.find(' '));
-      if (!SameIgnoringCase(first, want)) continue;
-      if (first.data() != raw.data()) return where + "is indented, so NEXT cannot find it";
-      if (first.substr(0, 3) != "FOR") return where + "does not write FOR in capitals, so NEXT cannot find it";
-      return where + "spells the label " + Quoted(first.substr(3)) + ": labels are case-sensitive";
+  std::string NearMiss(std::string_view marker, std::string_view label, MatchRule rule) {
+    if (!loose_built) BuildLoose();
+    std::string want = LowerCase(std::string(marker) + std::string(label));
+    const auto& index = rule == MatchRule::kWholeLine ? loose_whole : loose_for;
+    auto it = index.find(want);
+    if (it == index.end()) return "";
+    std::string_view raw = lines[it->second].raw;
+    std::string where = "; line " + std::to_string(it->second + 1) + " ";
+    if (rule == MatchRule::kWholeLine) {
+      std::string_view core = TrimBlanks(raw);
+      if (core.find(' ') != std::string_view::npos) return where + "has a blank between the marker word and the label";
+      if (core.size() != raw.size()) return where + "has blanks around it, which a marker line may not have";
+      return where + "is " + Plain(raw) + ": labels and marker words are case-sensitive";
     }
-    return "";
+    // A FOR line the search misses although it runs as a FOR statement.
+    std::string_view first = FirstRawWord(raw);
+    if (first.data() != raw.data()) return where + "is indented, so NEXT cannot find it";
+    if (first.substr(0, 3) != "FOR") return where + "does not write FOR in capitals, so NEXT cannot find it";
+    return where + "spells the label " + Quoted(first.substr(3)) + ": labels are case-sensitive";
   }
 
   void ReadLines(std::string_view bytes) {
@@ -207,6 +235,11 @@ struct Checker {
         l.words.emplace_back();
       }
       l.raw = std::move(raw);
+      size_t i = lines.size();
+      whole[l.raw].push_back(i);
+      std::string_view first = std::string_view(l.raw).substr(0, 5);
+      while (!first.empty() && first.back() == ' ') first.remove_suffix(1);
+      five[std::string(first)].push_back(i);
       lines.push_back(std::move(l));
     }
   }
@@ -286,7 +319,8 @@ struct Checker {
   }
 
   void CheckLabels() {
-    std::set<std::pair<std::string, std::string>> searched;
+    std::set<std::pair<std::string, std::string>> searched;  // labels whose marker line exists
+    std::unordered_map<std::string, std::string> hints;      // near misses, worked out once a label
     for (size_t i = 0; i < lines.size(); ++i) {
       const Line& l = lines[i];
       std::string_view marker, label;
@@ -298,21 +332,22 @@ struct Checker {
                    " can never match a FOR line: a loop label has one or two characters");
         continue;
       }
-      searched.insert({std::string(marker), std::string(label)});
-      if (FindMarker(marker, label, rule)) continue;
-      Add(i, cmd + " label " + Quoted(label) + " has no line " + std::string(marker) + Plain(label) +
-                 NearMiss(marker, label, rule));
+      if (FindMarker(marker, label, rule)) {
+        searched.insert({std::string(marker), std::string(label)});
+        continue;
+      }
+      std::string key = std::string(marker) + std::string(label);
+      auto hint = hints.find(key);
+      if (hint == hints.end()) hint = hints.emplace(key, NearMiss(marker, label, rule)).first;
+      Add(i, cmd + " label " + Quoted(label) + " has no line " + std::string(marker) + Plain(label) + hint->second);
     }
     // Later marker lines for a label that is searched for are never reached by a search.
     for (const auto& [marker, label] : searched) {
       MatchRule rule = marker == "FOR" ? MatchRule::kFirstFive : MatchRule::kWholeLine;
-      size_t first = 0;
-      for (size_t i = 0; i < lines.size(); ++i) {
-        if (!MarkerMatches(lines[i].raw, marker, label, rule)) continue;
-        if (!first) {
-          first = i + 1;
-          continue;
-        }
+      const std::vector<size_t>& m = *Matches(marker, label, rule);
+      size_t first = m.front() + 1;
+      for (size_t k = 1; k < m.size(); ++k) {
+        size_t i = m[k];
         if (rule == MatchRule::kFirstFive)
           Add(i, "this FOR line also matches NEXT label " + Quoted(label) + ", which always goes back to line " +
                      std::to_string(first));
