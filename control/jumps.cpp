@@ -13,9 +13,10 @@ namespace {
 // Returns the register's index in reg.num, or -1 when the number selects none.
 int NumRegByNumber(float n) {
   if (n == 0.0f) n = 10.0f;  // negative zero too
-  for (int k = 1; k <= 10; ++k)
-    if (n == static_cast<float>(k)) return k % 10;
-  return -1;
+  // Exactly one of the whole numbers 1 to 10 (a not-a-number value fails the range test).
+  if (!(n >= 1.0f && n <= 10.0f)) return -1;
+  int k = static_cast<int>(n);
+  return static_cast<float>(k) == n ? k % 10 : -1;
 }
 
 }  // namespace

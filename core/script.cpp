@@ -229,7 +229,13 @@ void DecodeLine(std::string_view raw, LineCode& c) {
   }
 }
 
-void ScriptLiteralReopen(bool on) { sf.literal_only = on; }
+void ScriptLiteralReopen(bool on) {
+  sf.literal_only = on;
+  if (on && sf.held && !sf.open) {
+    OwnStatementTexts();
+    sf.held = false;  // the next open is a real one
+  }
+}
 
 void ScriptOpen() {
   ScriptClose();
@@ -255,7 +261,7 @@ bool ScriptReadLine(std::string& line) {
 
 // The next statement the slow way: a line decoded for the first time, an over-long
 // line, the end, or a script read block by block.
-static bool NextStatementSlow() {
+[[gnu::noinline]] static bool NextStatementSlow() {
   if (!sf.open) Raise(52);
   if (sf.held) {
     long i = NextHeldLine();

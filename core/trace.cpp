@@ -1,12 +1,32 @@
-// The trace file: one line per statement, jump and error.
+// The trace file: one line per statement, jump and error, kept up to date whenever the run may stand still.
 #include "core/trace.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
+
 FILE* trace_file = nullptr;
+std::chrono::steady_clock::time_point last_flush;
+
+// The file is written in large blocks, but brought up to date before a statement that may
+// stand still (waiting for a key, a line, a delay, a command or the speaker), at every
+// error (the debugger waits next), and at least every tenth of a second while statements
+// run, so a run stopped by a signal loses little of its trace.
+bool MayWait(std::string_view text) {
+  std::string_view word = text.substr(0, text.find(' '));
+  for (std::string_view w : {"GETKEY", "GETSTR", "GETNUM", "DELAY", "EXEC", "BEEP", "ALERT", "STOP"})
+    if (word == w) return true;
+  return false;
 }
+
+void Flush() {
+  std::fflush(trace_file);
+  last_flush = std::chrono::steady_clock::now();
+}
+
+}  // namespace
 
 void TraceOpen(const char* path) {
   trace_file = std::fopen(path, "w");
@@ -15,6 +35,7 @@ void TraceOpen(const char* path) {
     std::exit(2);
   }
   setvbuf(trace_file, nullptr, _IOFBF, 1 << 16);
+  last_flush = std::chrono::steady_clock::now();
   tracing = true;
 }
 
@@ -23,6 +44,7 @@ bool tracing = false;
 void TraceStatement(long line, std::string_view text) {
   if (!trace_file) return;
   std::fprintf(trace_file, "%ld: %.*s\n", line, static_cast<int>(text.size()), text.data());
+  if (MayWait(text) || std::chrono::steady_clock::now() - last_flush > std::chrono::milliseconds(100)) Flush();
 }
 
 void TraceJump(std::string_view marker, std::string_view label, long line) {
@@ -36,5 +58,7 @@ void TraceJump(std::string_view marker, std::string_view label, long line) {
 }
 
 void TraceError(int code) {
-  if (trace_file) std::fprintf(trace_file, "error %d\n", code);
+  if (!trace_file) return;
+  std::fprintf(trace_file, "error %d\n", code);
+  Flush();
 }

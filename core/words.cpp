@@ -48,19 +48,3 @@ float NumberWordSlow(int n) {
   if (c->number_state[j] != 1) Raise(c->number_state[j]);
   return c->number[j];
 }
-
-std::string_view TextFrom(size_t pos) {
-  std::string_view t = StatementText.view();
-  if (pos < 1 || pos > t.size()) return {};
-  return t.substr(pos - 1);
-}
-
-int StrRegOf(std::string_view w) {
-  if (w.size() != 1) return -1;
-  switch (w[0]) {
-    case 'a': case 'A': return 0;
-    case 'b': case 'B': return 1;
-    case 'c': case 'C': return 2;
-    default: return -1;
-  }
-}

@@ -35,17 +35,21 @@ inline std::string_view WordOf(int n) {
 
 // ReadNumber(WordOf(n)), remembered for the line when the script is held in memory.
 inline float NumberWord(int n) {
-  WordOf(n);  // its effects first: the appended blank, error 5 for a missing word
-  LineCode* c = StatementText.code;
-  if (c && n >= 2) {
+  Statement& s = StatementText;
+  if (LineCode* c = s.code; c && n >= 2) {
+    s.len = s.full;  // what WordOf(n) would do
     size_t j = WrapWord(static_cast<size_t>(n), c->m);
-    if (j <= LineCode::kWords && c->number_state[j] == 1) return c->number[j];
+    if (j != 0 && j <= LineCode::kWords && c->number_state[j] == 1) return c->number[j];
   }
-  return NumberWordSlow(n);
+  return NumberWordSlow(n);  // first reading, a missing word, a scanned text
 }
 
 // StatementText from 1-based position pos to its end; empty when pos is past the end.
-std::string_view TextFrom(size_t pos);
+inline std::string_view TextFrom(size_t pos) {
+  const Statement& s = StatementText;
+  if (pos < 1 || pos > s.len) return {};
+  return {s.text + pos - 1, s.len - (pos - 1)};
+}
 
 // Numeric register by name: "1".."9","0" -> index 0..9 (the digit); -1 for any other word.
 inline int NumRegOf(std::string_view w) {
@@ -53,4 +57,12 @@ inline int NumRegOf(std::string_view w) {
   return -1;
 }
 // String register by name: a/A, b/B, c/C -> 0..2; -1 for any other word.
-int StrRegOf(std::string_view word);
+inline int StrRegOf(std::string_view w) {
+  if (w.size() != 1) return -1;
+  switch (w[0]) {
+    case 'a': case 'A': return 0;
+    case 'b': case 'B': return 1;
+    case 'c': case 'C': return 2;
+    default: return -1;
+  }
+}

@@ -1,5 +1,6 @@
 // The seam between the interpreter and the host: keyboard, display refresh and exit.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 // A PC key: a character code, or code 0 with the keyboard's extended code.
@@ -13,10 +14,16 @@ struct Key {
 // status 3.
 Key KeyWait();
 
+// Set whenever the next statement boundary has something to look at: typed bytes, a
+// pending request, a frame to draw, a signal. The one test made before every statement.
+extern std::atomic<bool> host_attention;
+bool DebugRequestedSlow();
+
 // True (and the request consumed) when the debugger was asked for: a Ctrl+S typed
 // in a terminal, a Ctrl+S byte next in headless input, or one met while reading keys.
-// Cheap: called before every statement.
-bool DebugRequested();
+inline bool DebugRequested() {
+  return host_attention.load(std::memory_order_relaxed) && DebugRequestedSlow();
+}
 
 // Brings the display up to date with the console model (a terminal redraw; the
 // headless transcript needs nothing). Called whenever the interpreter is about to wait.

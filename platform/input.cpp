@@ -8,6 +8,7 @@
 #include <cstring>
 
 KeyInput input;
+std::atomic<bool> host_attention{true};
 
 namespace {
 
@@ -20,7 +21,7 @@ void TakeControls(size_t from) {
     if (b == 3) HostExit(130);
     if (b == 19) {
       input.debug_request = true;
-      input.attention.store(true, std::memory_order_relaxed);
+      host_attention.store(true, std::memory_order_relaxed);
       continue;
     }
     input.buf[w++] = b;
@@ -55,6 +56,7 @@ bool InputFill(int timeout_ms) {
   ssize_t got = read(input.fd, input.buf + input.len, sizeof input.buf - input.len);
   if (got > 0) {
     input.len += static_cast<size_t>(got);
+    host_attention.store(true, std::memory_order_relaxed);
     if (input.terminal) TakeControls(had);
   } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
     input.eof = true;
@@ -85,7 +87,7 @@ Key KeyWait() {
       case KeyEvent::kKey: return d.key;
       case KeyEvent::kDebug:
         input.debug_request = true;
-        input.attention.store(true, std::memory_order_relaxed);
+        host_attention.store(true, std::memory_order_relaxed);
         break;
       case KeyEvent::kInterrupt: HostExit(130);
       default: break;
@@ -93,11 +95,11 @@ Key KeyWait() {
   }
 }
 
-bool DebugRequested() {
+bool DebugRequestedSlow() {
   if (input.terminal) {
     // The common case: one relaxed load. The ticker sets the flag some 40 times a second.
-    if (!input.attention.load(std::memory_order_relaxed)) return false;
-    input.attention.store(false, std::memory_order_relaxed);
+    if (!host_attention.load(std::memory_order_relaxed)) return false;
+    host_attention.store(false, std::memory_order_relaxed);
     InputFill(0);
     DisplaySync();
     bool asked = input.debug_request;
@@ -110,7 +112,12 @@ bool DebugRequested() {
   }
   // Headless: a Ctrl+S is honoured when it is the next unread byte.
   if (input.pos == input.len) {
-    if (input.eof || input.poll_countdown-- > 0) return false;
+    if (input.eof) {
+      // Nothing more can come: quiet until a key read sets a request.
+      host_attention.store(false, std::memory_order_relaxed);
+      return false;
+    }
+    if (input.poll_countdown-- > 0) return false;
     input.poll_countdown = 1024;
     InputFill(0);
     if (input.pos == input.len) return false;

@@ -10,9 +10,7 @@ struct KeyInput {
   bool eof = false;          // no more bytes will come
   bool debug_request = false;
   unsigned poll_countdown = 0;  // statements until headless input is looked at again
-  // Set by the frame ticker and by signal handlers: the next statement boundary looks at
-  // the terminal (new keys, a frame, signals). The one test made before every statement.
-  std::atomic<bool> attention{false};
+  // The frame ticker and the signal handlers raise host_attention (platform/host.h).
   int wake_fd = -1;             // read end of the signal self-pipe, polled beside fd
   void (*on_wake)() = nullptr;  // handles what the self-pipe announced
   uint8_t buf[4096];

@@ -99,7 +99,7 @@ void OnSignal(int sig) {
   int keep = errno;
   uint8_t b = static_cast<uint8_t>(sig);
   if (term.wake[1] >= 0) (void)!write(term.wake[1], &b, 1);
-  input.attention.store(true, std::memory_order_relaxed);
+  host_attention.store(true, std::memory_order_relaxed);
   errno = keep;
 }
 
@@ -139,7 +139,7 @@ void StartTicker() {
     timespec d{0, 25 * 1000 * 1000};
     for (;;) {
       nanosleep(&d, nullptr);
-      input.attention.store(true, std::memory_order_relaxed);
+      host_attention.store(true, std::memory_order_relaxed);
     }
   }).detach();
   pthread_sigmask(SIG_SETMASK, &old, nullptr);

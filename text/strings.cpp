@@ -13,10 +13,15 @@
 
 namespace {
 
-// Joins two texts; a result past the longest string is error 15, raised before any
-// register is written so the one that was to receive it keeps its text.
+// A result past the longest string is error 15, raised before any register is
+// written so the one that was to receive it keeps its text.
+void CheckLength(size_t size) {
+  if (size > kMaxString) Raise(15);
+}
+
+// Joins two texts, checking the length first.
 std::string Join(std::string_view head, std::string_view tail) {
-  if (head.size() + tail.size() > kMaxString) Raise(15);
+  CheckLength(head.size() + tail.size());
   std::string s;
   s.reserve(head.size() + tail.size());
   s.append(head);
@@ -39,19 +44,25 @@ int LowerStrRegOf(std::string_view w) {
 void CmdSetstr() {
   int r = StrRegOf(WordOf(2));
   std::string_view text = TextFrom(10);
-  if (r >= 0) reg.str[r] = Join(text, {});
+  if (r < 0) return;
+  CheckLength(text.size());
+  reg.str[r].assign(text);
 }
 
 void CmdAppend() {
   int r = StrRegOf(WordOf(2));
   std::string_view text = TextFrom(10);
-  if (r >= 0) reg.str[r] = Join(reg.str[r], text);
+  if (r < 0) return;
+  CheckLength(reg.str[r].size() + text.size());
+  reg.str[r].append(text);
 }
 
 void CmdPrepend() {
   int r = StrRegOf(WordOf(2));
   std::string_view text = TextFrom(11);
-  if (r >= 0) reg.str[r] = Join(text, reg.str[r]);
+  if (r < 0) return;
+  CheckLength(text.size() + reg.str[r].size());
+  reg.str[r].insert(0, text);
 }
 
 // Only two different registers join; the same one twice changes nothing.
@@ -61,7 +72,8 @@ void CmdAddstr() {
   int to = LowerStrRegOf(w2);
   int from = LowerStrRegOf(w3);
   if (to < 0 || from < 0 || to == from) return;
-  reg.str[to] = Join(reg.str[to], reg.str[from]);
+  CheckLength(reg.str[to].size() + reg.str[from].size());
+  reg.str[to].append(reg.str[from]);
 }
 
 // A source word that names no register copies nothing: the destination keeps its
