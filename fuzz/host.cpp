@@ -112,7 +112,7 @@ void FuzzReset(const std::string& script_path, const std::string& keys, int colu
   input.eof = false;
   input.debug_request = false;
   input.poll_countdown = 0;
-  input.attention.store(false);
+  host_attention.store(true);  // the first statement looks at the keys
   input.wake_fd = -1;
   input.on_wake = nullptr;
   input.pos = input.len = 0;
