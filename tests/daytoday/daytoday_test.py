@@ -2,7 +2,8 @@
 """Checks of what a user meets around the interpreter: the trace, the install, the manual.
 
   daytoday_test.py trace RGS DIR       every DIR/NAME.rgs run with --trace; the trace file
-                                       must equal DIR/NAME.trace (keys from NAME.keys)
+                                       must equal DIR/NAME.trace (keys from NAME.keys); and
+                                       the trace is complete while the run waits for a key
   daytoday_test.py install BUILD SRC   cmake --install into a temporary prefix
   daytoday_test.py man RGS SRC         groff lint of doc/rgs.1; every option of --help in it
   daytoday_test.py clean RGS DIR       every DIR/*.rgs passes --check with no finding
@@ -14,6 +15,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from run_golden import decode_keys  # noqa: E402
@@ -41,6 +43,26 @@ def trace(rgs, folder):
             problems.append(f"{script}: trace differs\n--- expected\n{want.decode(errors='replace')}"
                             f"--- actual\n{got.decode(errors='replace')}")
     return problems
+
+
+def trace_while_waiting(rgs):
+    """While the run waits for a key, the trace already holds every statement before it."""
+    with tempfile.TemporaryDirectory() as tmp:
+        script = os.path.join(tmp, "wait.rgs")
+        with open(script, "wb") as f:
+            f.write(b"FORa 1 1 50\r\nNEXT a 1\r\nGETKEY 2\r\nSTOP\r\n")
+        out = os.path.join(tmp, "trace.txt")
+        p = subprocess.Popen([rgs, "--trace", out, script], stdin=subprocess.PIPE,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        want = b"3: GETKEY 2\n"
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and not read(out, b"").endswith(want):
+            time.sleep(0.02)
+        got = read(out, b"")
+        p.communicate(b"k", timeout=10)
+        if not got.endswith(want) or got.count(b"jump to FORa") != 49:
+            return [f"trace while waiting for a key:\n{got[-300:].decode(errors='replace')}"]
+    return []
 
 
 def install(build, src):
@@ -95,6 +117,8 @@ def main():
     mode, a, b = sys.argv[1:4]
     a, b = os.path.abspath(a), os.path.abspath(b)
     problems = {"trace": trace, "install": install, "man": man, "clean": clean}[mode](a, b)
+    if mode == "trace":
+        problems += trace_while_waiting(a)
     for p in problems:
         print(p)
     return 1 if problems else 0
