@@ -1,11 +1,14 @@
 # Front door: `make` builds build/rgs, `make run` runs the demo, `make test` runs every test.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+MEMCHECK_BUILD ?= build-memcheck
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 DEBIAN_PACKAGES = cmake make g++ clang libgtest-dev libgmock-dev googletest python3 \
                   python3-pyte tmux libasound2-dev groff-base
 
-.PHONY: all run test deps unit install clean
+.PHONY: all run test deps unit install clean fuzz memcheck
 
 all: $(BUILD)/rgs
 
@@ -35,6 +38,21 @@ test: deps
 	  -DCMAKE_BUILD_TYPE=Debug -DRGS_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=10
+
+# libFuzzer targets (clang, AddressSanitizer, UBSan): every kept input once, then each
+# target for FUZZ_SECONDS, all side by side.
+fuzz:
+	@test -f $(FUZZ_BUILD)/CMakeCache.txt || CXX=clang++ cmake -S fuzz -B $(FUZZ_BUILD) \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	python3 fuzz/run_fuzz.py --build $(FUZZ_BUILD) --seconds $(FUZZ_SECONDS)
+
+# The whole test suite with every run of rgs, and the unit tests, under valgrind's memcheck.
+memcheck:
+	@test -f $(MEMCHECK_BUILD)/CMakeCache.txt || cmake -S . -B $(MEMCHECK_BUILD) -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(MEMCHECK_BUILD) -j $(JOBS)
+	sh tests/robustness/memcheck.sh $(MEMCHECK_BUILD) $(JOBS)
 
 install: all
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
