@@ -3,6 +3,8 @@
 
 #include "control/label_search.h"
 #include "core/commands.h"
+#include "core/error.h"
+#include "core/linecode.h"
 #include "core/number_reader.h"
 #include "core/state.h"
 #include "core/words.h"
@@ -19,7 +21,37 @@ int NumRegByNumber(float n) {
   return static_cast<float>(k) == n ? k % 10 : -1;
 }
 
+// Prepared forms of decoded lines: with every operand word there and the numbers read
+// without an error, the register and value are worked out once; the statement only
+// appends the blank that taking its words would, tests and jumps.
+void PreparedGoto() {
+  Statement& s = StatementText;
+  s.len = s.full;
+  LabelSearch("LBL", s.code->Word(2), MatchRule::kWholeLine);
+}
+
+void PreparedIf() {
+  Statement& s = StatementText;
+  s.len = s.full;
+  const LineCode* c = s.code;
+  if (c->fast_reg >= 0 && reg.num[c->fast_reg] == c->fast_value)
+    LabelSearch("LBL", c->Word(4), MatchRule::kWholeLine);
+}
+
 }  // namespace
+
+Handler PrepareGoto(LineCode& c) { return c.m >= 2 ? PreparedGoto : nullptr; }
+
+Handler PrepareIf(LineCode& c) {
+  if (c.m < 4) return nullptr;  // a missing word: error 5 on the general path
+  try {
+    c.fast_value = ReadNumber(c.Word(3));
+    c.fast_reg = static_cast<int8_t>(NumRegByNumber(ReadNumber(c.Word(2))));
+  } catch (const RunError&) {
+    return nullptr;  // the error is raised when the statement runs
+  }
+  return PreparedIf;
+}
 
 void CmdGoto() { LabelSearch("LBL", WordOf(2), MatchRule::kWholeLine); }
 

@@ -41,14 +41,7 @@ bool HeldSearch(std::string_view marker, std::string_view label, MatchRule rule,
 
 }  // namespace
 
-void LabelSearch(std::string_view marker, std::string_view label, MatchRule rule) {
-  // A statement that has jumped before lands where it landed then, while the script
-  // held in memory is unchanged: the same close, reopen and search, without the work.
-  const LineCode* c = StatementText.code;
-  if (c && c->jump_marker == marker.data() && c->jump >= 0 && ScriptJumpHeld(c->jump)) {
-    if (Tracing()) TraceJump(marker, label, c->jump);
-    return;
-  }
+void LabelSearchFull(std::string_view marker, std::string_view label, MatchRule rule) {
   // The label is a word of the statement, whose storage a reopen of a changed script drops.
   const std::string label_copy(label);
   label = label_copy;

@@ -2,6 +2,11 @@
 #pragma once
 #include <string_view>
 
+#include "core/linecode.h"
+#include "core/script.h"
+#include "core/state.h"
+#include "core/trace.h"
+
 // How a raw script line is compared with the marker word and the label.
 enum class MatchRule {
   kWholeLine,  // the whole line equals marker + label ("LBL", "DO")
@@ -15,4 +20,15 @@ bool MarkerMatches(std::string_view line, std::string_view marker, std::string_v
 // line, so the next statement read is the one after it. When no line matches, prints the
 // not-found line and reopens the script at its first line; the registers stay as they are.
 // Raises the file layer's errors, and 62 when the reopened script holds no line at all.
-void LabelSearch(std::string_view marker, std::string_view label, MatchRule rule);
+void LabelSearchFull(std::string_view marker, std::string_view label, MatchRule rule);
+
+inline void LabelSearch(std::string_view marker, std::string_view label, MatchRule rule) {
+  // A statement that has jumped before lands where it landed then, while the script
+  // held in memory is unchanged: the same close, reopen and search, without the work.
+  const LineCode* c = StatementText.code;
+  if (c && c->jump_marker == marker.data() && c->jump >= 0 && ScriptJumpHeld(c->jump)) {
+    if (Tracing()) TraceJump(marker, label, c->jump);
+    return;
+  }
+  LabelSearchFull(marker, label, rule);
+}

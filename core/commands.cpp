@@ -10,6 +10,17 @@ struct Command {
   Handler handler;
 };
 
+// Commands whose decoded lines may run a prepared form.
+struct Prepared {
+  Handler handler;
+  Prepare prepare;
+};
+
+constexpr Prepared kPrepared[] = {
+    {CmdSet, PrepareSet}, {CmdInc, PrepareInc}, {CmdDec, PrepareDec}, {CmdMul, PrepareMul},
+    {CmdDiv, PrepareDiv}, {CmdIf, PrepareIf},   {CmdGoto, PrepareGoto},
+};
+
 constexpr std::array<Command, 52> kCommandTable = {{
     {"CURPOS", CmdCurpos},   {"ADDSTR", CmdAddstr},   {"COPYSTR", CmdCopystr},
     {"COPY", CmdCopy},       {"RESET", CmdReset},     {"DELAY", CmdDelay},
@@ -38,6 +49,15 @@ Handler FindCommand(std::string_view word) {
     if (c.handler == CmdFor ? word.substr(0, 3) == "FOR" : word == c.word) return c.handler;
   }
   return nullptr;
+}
+
+Handler DecodedHandler(Handler general, LineCode& code) {
+  for (const Prepared& p : kPrepared) {
+    if (p.handler == general) {
+      if (Handler h = p.prepare(code)) return h;
+    }
+  }
+  return general;
 }
 
 std::string_view CommandWordAt(size_t i) { return i < kCommandTable.size() ? kCommandTable[i].word : std::string_view(); }

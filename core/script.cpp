@@ -213,7 +213,7 @@ void DecodeLine(std::string_view raw, LineCode& c) {
   Normalise(c.text);
   c.len = static_cast<uint32_t>(c.text.size());
   std::string_view first = std::string_view(c.text).substr(0, c.text.find(' '));
-  c.handler = FindCommand(first);
+  Handler general = FindCommand(first);
   if (c.text.empty() || c.text.back() != ' ') c.text.push_back(' ');
   c.full = static_cast<uint32_t>(c.text.size());
   c.m = 0;
@@ -227,6 +227,7 @@ void DecodeLine(std::string_view raw, LineCode& c) {
     }
     start = i + 1;
   }
+  c.handler = general ? DecodedHandler(general, c) : nullptr;
 }
 
 void ScriptLiteralReopen(bool on) {

@@ -1,6 +1,7 @@
 // Register arithmetic with a literal value, and register-to-register operations.
 #include "core/commands.h"
 #include "core/error.h"
+#include "core/linecode.h"
 #include "core/number_reader.h"
 #include "core/state.h"
 #include "core/words.h"
@@ -38,12 +39,54 @@ void RegisterPair(Op op) {
 
 long double Wide(float f) { return static_cast<long double>(f); }
 
+// A decoded line with both operand words, whose value reads without an error, runs
+// prepared: its register and value were worked out when the line was decoded. Only
+// the blank that taking word 2 appends is left to do.
+bool PrepareLiteral(LineCode& c) {
+  if (c.m < 3) return false;  // a missing word: error 5 on the general path
+  try {
+    c.fast_value = ReadNumber(c.Word(3));
+  } catch (const RunError&) {
+    return false;  // the error is raised when the statement runs
+  }
+  c.fast_reg = static_cast<int8_t>(NumRegOf(c.Word(2)));
+  return true;
+}
+
+template <typename Op>
+void PreparedLiteral(Op op) {
+  Statement& s = StatementText;
+  s.len = s.full;
+  const LineCode* c = s.code;
+  if (c->fast_reg >= 0) reg.num[c->fast_reg] = StoreSingle(op(reg.num[c->fast_reg], c->fast_value));
+}
+
 long double Quotient(float a, float b) {
   if (b == 0) Raise(11);
   return Wide(a) / Wide(b);
 }
 
+long double Sum(float r, float v) { return Wide(r) + Wide(v); }
+long double Difference(float r, float v) { return Wide(r) - Wide(v); }
+long double Product(float r, float v) { return Wide(r) * Wide(v); }
+
+void PreparedSet() {
+  Statement& s = StatementText;
+  s.len = s.full;
+  if (s.code->fast_reg >= 0) reg.num[s.code->fast_reg] = s.code->fast_value;
+}
+void PreparedInc() { PreparedLiteral(Sum); }
+void PreparedDec() { PreparedLiteral(Difference); }
+void PreparedMul() { PreparedLiteral(Product); }
+void PreparedDiv() { PreparedLiteral(Quotient); }
+
 }  // namespace
+
+Handler PrepareSet(LineCode& c) { return PrepareLiteral(c) ? PreparedSet : nullptr; }
+Handler PrepareInc(LineCode& c) { return PrepareLiteral(c) ? PreparedInc : nullptr; }
+Handler PrepareDec(LineCode& c) { return PrepareLiteral(c) ? PreparedDec : nullptr; }
+Handler PrepareMul(LineCode& c) { return PrepareLiteral(c) ? PreparedMul : nullptr; }
+Handler PrepareDiv(LineCode& c) { return PrepareLiteral(c) ? PreparedDiv : nullptr; }
 
 void CmdSet() {
   std::string_view w2 = WordOf(2);
@@ -51,17 +94,11 @@ void CmdSet() {
   if (int r = NumRegOf(w2); r >= 0) reg.num[r] = v;
 }
 
-void CmdInc() {
-  WithLiteral([](float r, float v) { return Wide(r) + Wide(v); });
-}
+void CmdInc() { WithLiteral(Sum); }
 
-void CmdDec() {
-  WithLiteral([](float r, float v) { return Wide(r) - Wide(v); });
-}
+void CmdDec() { WithLiteral(Difference); }
 
-void CmdMul() {
-  WithLiteral([](float r, float v) { return Wide(r) * Wide(v); });
-}
+void CmdMul() { WithLiteral(Product); }
 
 void CmdDiv() { WithLiteral(Quotient); }
 

@@ -9,9 +9,10 @@
 #include <mutex>
 #include <thread>
 
+std::atomic<bool> watch_changed{true};
+
 namespace {
 
-std::atomic<bool> changed{true};
 std::mutex mu;         // guards the fields below between the reader thread and WatchStart
 int ifd = -1;
 int file_wd = -1, dir_wd = -1;
@@ -23,7 +24,7 @@ void Reader() {
     ssize_t n = read(ifd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      changed = true;  // the watch is gone: assume the worst from now on
+      watch_changed = true;  // the watch is gone: assume the worst from now on
       return;
     }
     std::lock_guard<std::mutex> lock(mu);
@@ -32,7 +33,7 @@ void Reader() {
       // Events in the folder count only for the script's own name or the folder itself.
       bool relevant = (e->mask & IN_Q_OVERFLOW) || e->wd == file_wd ||
                       (e->wd == dir_wd && (e->len == 0 || base == e->name));
-      if (relevant) changed = true;
+      if (relevant) watch_changed = true;
       p += sizeof(inotify_event) + e->len;
     }
   }
@@ -59,8 +60,7 @@ bool WatchStart(const std::string& path) {
   file_wd = inotify_add_watch(ifd, path.c_str(), kFileEvents);
   dir_wd = inotify_add_watch(ifd, dir.c_str(), kDirEvents);
   if (file_wd < 0 || dir_wd < 0) return false;
-  changed = false;
+  watch_changed = false;
   return true;
 }
 
-bool WatchChanged() { return changed.load(std::memory_order_acquire); }
