@@ -1,0 +1,114 @@
+// A decoded line runs its prepared form exactly as the general handler runs the same
+// text: the same registers bit for bit, the same error, the same appended blank.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "core/commands.h"
+#include "core/error.h"
+#include "core/linecode.h"
+#include "core/state.h"
+
+namespace {
+
+struct Outcome {
+  uint32_t regs[10];
+  int error;
+  uint32_t len;  // the statement's length afterwards: the blank WordOf appends shows here
+  bool operator==(const Outcome& o) const {
+    return std::memcmp(regs, o.regs, sizeof regs) == 0 && error == o.error && len == o.len;
+  }
+};
+
+void Seed() {
+  for (int i = 0; i < 10; ++i) reg.num[i] = static_cast<float>(i) * 1.5f - 4.0f;
+  reg.num[7] = std::bit_cast<float>(0x7F7FFFFFu);  // the largest single: INC 7 overflows
+}
+
+Outcome Finish(int error) {
+  Outcome o{};
+  for (int i = 0; i < 10; ++i) o.regs[i] = std::bit_cast<uint32_t>(reg.num[i]);
+  o.error = error;
+  o.len = StatementText.len;
+  return o;
+}
+
+// The general path: the statement as the cycle reads it without a decoded line.
+Outcome RunGeneral(const std::string& line, Handler general) {
+  Seed();
+  std::string text = line;
+  SetStatementText(text);
+  try {
+    general();
+  } catch (const RunError& e) {
+    return Finish(e.code);
+  }
+  return Finish(0);
+}
+
+// The decoded path: the line decoded once, run through the handler decoding chose.
+Outcome RunDecoded(const std::string& line, LineCode& code) {
+  Seed();
+  DecodeLine(line, code);
+  StatementText = Statement{code.text.data(), code.len, code.full, &code};
+  try {
+    code.handler();
+  } catch (const RunError& e) {
+    return Finish(e.code);
+  }
+  return Finish(0);
+}
+
+struct Case {
+  std::string line;
+  Handler general;
+  bool prepared;  // whether decoding should choose a prepared form
+};
+
+TEST(Prepared, SameOutcomeAsTheGeneralHandler) {
+  // Jumps taken need a script file; these lines only test, or fail before jumping.
+  const Case cases[] = {
+      {"SET 1 5", CmdSet, true},
+      {"SET 1 5 ", CmdSet, true},  // already ends in a blank: nothing appended
+      {"SET x 5", CmdSet, true},   // no register: nothing written, blank still appended
+      {"SET 2 7 more words", CmdSet, true},
+      {"SET 1", CmdSet, false},    // missing value: error 5
+      {"INC 2 2.5", CmdInc, true},
+      {"INC 7 1e30", CmdInc, true},  // the reader takes 1e30 as 1030
+      {"INC 7 2" + std::string(37, '0'), CmdInc, true},  // past the largest single: error 6
+      {"INC 3", CmdInc, false},
+      {"DEC 4 1.9", CmdDec, true},
+      {"MUL 3 -0", CmdMul, true},
+      {"DIV 5 4", CmdDiv, true},
+      {"DIV 5 0", CmdDiv, true},  // error 11 when it runs
+      {"DIV 01 0", CmdDiv, true},
+      {"IF 1 7 nowhere", CmdIf, true},
+      {"IF 11 -2.5 nowhere", CmdIf, true},
+      {"IF 2.5 1 nowhere", CmdIf, true},
+      {"IF 1 7", CmdIf, false},
+      {"GOTO", CmdGoto, false},
+  };
+  for (const Case& c : cases) {
+    LineCode code;
+    Outcome decoded = RunDecoded(c.line, code);
+    EXPECT_EQ(code.handler != c.general, c.prepared) << c.line;
+    Outcome general = RunGeneral(c.line, c.general);
+    EXPECT_TRUE(decoded == general) << c.line << ": error " << decoded.error << " vs "
+                                    << general.error << ", length " << decoded.len << " vs "
+                                    << general.len;
+  }
+}
+
+TEST(Prepared, ValuesThatRaiseStayOnTheGeneralPath) {
+  for (std::string line : {"SET 1 " + std::string(39, '9'), "IF " + std::string(40, '1') + " 1 x",
+                           "IF 1 " + std::string(38, '9') + " x"}) {
+    LineCode code;
+    Outcome decoded = RunDecoded(line, code);
+    EXPECT_EQ(decoded.error, 6) << line;
+  }
+}
+
+}  // namespace
