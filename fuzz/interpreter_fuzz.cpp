@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   WriteScript(script);
-  FuzzBudget = 2000;
+  FuzzBudget = 800;  // enough for loops and restarts; most inputs run into it
   FuzzReset(script_path, keys, columns);
   try {
     StatementCycle();

@@ -41,6 +41,9 @@ std::vector<Event> Decode(bool terminal, int reports, const uint8_t* p, size_t n
       continue;
     }
     Check(d.used >= 1 && d.used <= avail - pos, "bytes used outside the input");
+    // An ESC begins the next key: no event takes one in its interior (the second byte may
+    // be one, as the ESC prefix of Alt before a cursor sequence).
+    for (size_t i = 2; i < d.used; ++i) Check(p[pos + i] != 27, "an ESC swallowed inside another sequence");
     if (d.event == KeyEvent::kKey && d.key.code != 0) Check(d.key.ext == 0, "character key with an extended code");
     out.push_back({d.event, d.key.code, d.key.ext, d.event == KeyEvent::kReport ? d.row : 0,
                    d.event == KeyEvent::kReport ? d.col : 0});

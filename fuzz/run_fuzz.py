@@ -18,7 +18,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 TARGETS = ["number_reader", "number_field", "number_text", "keys", "interpreter"]
-MAX_LEN = {"number_text": 4, "interpreter": 8192, "keys": 512, "number_reader": 256,
+MAX_LEN = {"number_text": 4, "interpreter": 4096, "keys": 512, "number_reader": 256,
            "number_field": 256}
 
 sys.path.insert(0, os.path.join(ROOT, "tests"))

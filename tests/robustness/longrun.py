@@ -71,14 +71,14 @@ def case_constant_memory(rgs, tmp, scale):
     outer = max(2, int(1000 * scale))
     # Per inner round: nine body statements and NEXT; 1000 x 10000 rounds = 100,000,000.
     body = [b"SETSTR a abc", b"APPEND a xyz", b"SETSTR b n=", b"SNSSET b 2 a", b"ADDREG 3 2",
-            b"RAND 4", b"GETPOS 5 6", b"IF 2 0 never", b"DISPNUM 2"]
+            b"RAND 4", b"CURPOS 1 1", b"IF 2 0 never", b"DISPNUM 2"]
     with open(os.path.join(tmp, "m.rgs"), "wb") as f:
         f.write(script(b"FORo 1 1 %d" % outer, b"FORi 2 1 10000", *body, b"NEXT i 2",
                        b"NEXT o 1", b"DISPLAY done", b"STOP", b"LBLnever", b"STOP"))
     status, out, samples, secs = sample_while_running([rgs, "m.rgs"], tmp, probe=rss_kb)
     statements = outer * (2 + 10000 * 10) + 4
     problems = []
-    if status != 0 or "\n 10000\ndone\n" not in out[-4000:]:
+    if status != 0 or not out.startswith(" 10000\ndone\n"):
         problems.append("status %d, end of transcript %r" % (status, out[-200:]))
     warm = [kb for t, kb in samples if t >= max(0.5, secs * 0.1)]
     if len(warm) < 10:
