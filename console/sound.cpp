@@ -12,6 +12,7 @@
 #include "platform/shell.h"
 #include "platform/sleep.h"
 #include "platform/sound.h"
+#include "platform/watch.h"
 
 void CmdBeep() { ToneQueue(400, 10); }
 
@@ -33,6 +34,7 @@ void CmdDelay() {
   long double steps = std::floor(static_cast<long double>(count));
   DisplaySync();
   DelayNanoseconds(steps >= 7.0e15L ? INT64_MAX : static_cast<int64_t>(steps) * 1250);
+  WatchSync();  // a script changed meanwhile is read anew at the next jump
 }
 
 void CmdExec() {
@@ -44,5 +46,6 @@ void CmdExec() {
   HostModeEnter();
   int code = ShellRun(shell, text);
   HostModeLeave();
+  WatchSync();  // the command may have changed the script
   if (code) Raise(code);
 }

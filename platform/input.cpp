@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/watch.h"
+
 KeyInput input;
 std::atomic<bool> host_attention{true};
 
@@ -84,7 +86,9 @@ Key KeyWait() {
     }
     input.pos += d.used;
     switch (d.event) {
-      case KeyEvent::kKey: return d.key;
+      case KeyEvent::kKey:
+        WatchSync();  // a script changed while the keys were awaited is read anew
+        return d.key;
       case KeyEvent::kDebug:
         input.debug_request = true;
         host_attention.store(true, std::memory_order_relaxed);

@@ -1,6 +1,7 @@
 // inotify watch on the script and its folder; the thread only sets an atomic flag.
 #include "platform/watch.h"
 
+#include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -18,16 +19,18 @@ int ifd = -1;
 int file_wd = -1, dir_wd = -1;
 std::string base;      // the script's name inside its folder
 
-void Reader() {
+// Reads the events that are queued without waiting; false when the watch is gone.
+// Called with the mutex held.
+bool Drain() {
   alignas(inotify_event) char buf[4096];
   for (;;) {
     ssize_t n = read(ifd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return true;
     if (n <= 0) {
       watch_changed = true;  // the watch is gone: assume the worst from now on
-      return;
+      return false;
     }
-    std::lock_guard<std::mutex> lock(mu);
     for (char* p = buf; p < buf + n;) {
       auto* e = reinterpret_cast<inotify_event*>(p);
       // Events in the folder count only for the script's own name or the folder itself.
@@ -39,12 +42,22 @@ void Reader() {
   }
 }
 
+void Reader() {
+  for (;;) {
+    pollfd pfd{ifd, POLLIN, 0};
+    if (poll(&pfd, 1, -1) < 0 && errno != EINTR) break;
+    std::lock_guard<std::mutex> lock(mu);
+    if (!Drain()) return;
+  }
+  watch_changed = true;
+}
+
 }  // namespace
 
 bool WatchStart(const std::string& path) {
   std::lock_guard<std::mutex> lock(mu);
   if (ifd < 0) {
-    ifd = inotify_init1(IN_CLOEXEC);
+    ifd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (ifd < 0) return false;
     std::thread(Reader).detach();
   }
@@ -64,3 +77,8 @@ bool WatchStart(const std::string& path) {
   return true;
 }
 
+
+void WatchSync() {
+  std::lock_guard<std::mutex> lock(mu);
+  if (ifd >= 0) Drain();
+}

@@ -10,3 +10,8 @@ bool WatchStart(const std::string& path);
 // deleted, renamed, its access changed) since the watch started.
 extern std::atomic<bool> watch_changed;
 inline bool WatchChanged() { return watch_changed.load(std::memory_order_acquire); }
+
+// Takes in every change already made, at once: called after the interpreter has
+// waited (for a key, a delay, a command), so a change made meanwhile is surely seen
+// by the next jump. Between waits the thread takes changes in within moments.
+void WatchSync();
