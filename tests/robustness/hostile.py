@@ -20,6 +20,8 @@ import threading
 import time
 
 CRLF = b"\r\n"
+# Under valgrind (make memcheck) the resident size and the time are valgrind's: not judged.
+RESOURCES = not os.environ.get("RGS_UNDER_VALGRIND")
 
 
 def script(*lines):
@@ -79,9 +81,10 @@ def run(rgs, args, cwd, keys=b"", env=None, timeout=60):
     return finish(start(rgs, args, cwd, env), t0, keys, timeout)
 
 
-def wait_for_key_read(p, settle=0.4):
-    """Gives the interpreter time to reach its first key wait (a few statements at start-up)."""
-    time.sleep(settle)
+def wait_for_key_read(p):
+    """Gives the interpreter time to reach its first key wait (a few statements at start-up;
+    valgrind takes a few seconds to start)."""
+    time.sleep(0.4 if RESOURCES else 5)
 
 
 # ---------------------------------------------------------------- the cases
@@ -103,7 +106,7 @@ def case_line_10mb(rgs, tmp):
         want = ["start", "Error!", report(15), "FILE:long.rgs!DEBUG!MODE:>? g", "after"]
         if rows != want or r.status != 0:
             problems.append("%s: status %d, rows %r" % (env, r.status, rows[:8]))
-        if r.maxrss_kb > 64 * 1024:
+        if RESOURCES and r.maxrss_kb > 64 * 1024:
             problems.append("%s: peak resident size %d kB" % (env, r.maxrss_kb))
     return problems
 
@@ -146,9 +149,9 @@ def case_dev_zero(rgs, tmp):
     problems = []
     if rows != want or r.status != 3 or r.err != "rgs: input ended\n":
         problems.append("status %d, stderr %r, rows %r" % (r.status, r.err, rows))
-    if r.maxrss_kb > 64 * 1024:
+    if RESOURCES and r.maxrss_kb > 64 * 1024:
         problems.append("peak resident size %d kB" % r.maxrss_kb)
-    if r.seconds > 15:
+    if RESOURCES and r.seconds > 15:
         problems.append("took %.1f s" % r.seconds)
     return problems
 
@@ -228,9 +231,9 @@ def case_label_search_100mb(rgs, tmp):
     problems = []
     if rows != want or r.status != 0:
         problems.append("status %d, rows %r" % (r.status, rows))
-    if r.maxrss_kb > 32 * 1024:
+    if RESOURCES and r.maxrss_kb > 32 * 1024:
         problems.append("peak resident size %d kB for a script read as a stream" % r.maxrss_kb)
-    if r.seconds > 20:
+    if RESOURCES and r.seconds > 20:
         problems.append("took %.1f s" % r.seconds)
     return problems
 

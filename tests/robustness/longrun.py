@@ -5,7 +5,9 @@ million jumps. Sizes and descriptors are sampled from /proc while rgs runs.
 
 --scale shrinks the counts (for sanitizer or valgrind builds, where a statement costs far
 more); the checks stay the same, except that --no-rss-check leaves out the resident size
-for builds whose allocator holds on to freed memory (AddressSanitizer's quarantine). At scale 1 each case takes a few seconds with a release
+for builds whose allocator holds on to freed memory (AddressSanitizer's quarantine).
+With RGS_UNDER_VALGRIND set (make memcheck) the counts shrink further and the resident size
+is not judged. At scale 1 each case takes a few seconds with a release
 build (100 million statements at some 30 million a second), well under 20 s.
 Usage: longrun.py --rgs BIN [--scale F] [CASE...]
 """
@@ -147,13 +149,18 @@ CASES = {name[5:]: fn for name, fn in sorted(globals().items()) if name.startswi
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--rgs", required=True)
-    ap.add_argument("--scale", type=float, default=float(os.environ.get("RGS_LONGRUN_SCALE", "1")))
+    ap.add_argument("--scale", type=float, default=1.0)
     ap.add_argument("--no-rss-check", action="store_true",
                     help="run the long run without judging its resident size")
     ap.add_argument("cases", nargs="*")
     args = ap.parse_args()
     global RSS_CHECK
     RSS_CHECK = not args.no_rss_check
+    if os.environ.get("RGS_UNDER_VALGRIND"):
+        # Every rgs runs under valgrind (make memcheck): a statement costs a hundred times
+        # more and the resident size is valgrind's own.
+        args.scale *= 0.002
+        RSS_CHECK = False
     rgs = os.path.abspath(args.rgs)
     failed = 0
     for name in args.cases or CASES:

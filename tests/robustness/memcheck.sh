@@ -29,6 +29,7 @@ valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=defini
   --suppressions="$here/valgrind.supp" --log-file="$logs/unit.log" \
   "$build/tests/rgs_unit" --gtest_brief=1 >/dev/null || status=1
 # The unit tests ran above (their CTest names begin with a capital); the rest run rgs.
+export RGS_UNDER_VALGRIND=1  # the robustness drivers then judge no time or resident size
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 900 -E "^[A-Z]|$timed") || status=1
 echo "memcheck: tests with wall-clock deadlines (verdicts for information only):"
 (cd "$build" && ctest -j "$jobs" --timeout 900 -R "$timed" | grep -E 'Test +#') || true
