@@ -174,6 +174,9 @@ Decoded Ss3(const uint8_t* p, size_t n, bool at_end) {
   while (i < n && p[i] >= '0' && p[i] <= '9') mods = mods * 10 + (p[i++] - '0');
   if (i >= n) return at_end ? Make(KeyEvent::kKey, 1, kEsc) : Make(KeyEvent::kNeedMore, 0);
   uint8_t f = p[i];
+  // A control byte cannot end the sequence: what came before it is dropped, and the
+  // byte itself (an ESC starting the next sequence, say) is decoded on its own.
+  if (f < 0x20 || f == 0x7F) return Make(KeyEvent::kDropped, i);
   size_t used = i + 1;
   mods = mods > 1 ? mods - 1 : 0;
   int k = LetterKey(f);
