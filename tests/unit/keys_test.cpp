@@ -88,6 +88,7 @@ const std::vector<Case> kHeadlessCases = {
     {"bytes 128-255 are code page 437 codes", "\xc3\xa9", {"k195", "k169"}},
     {"no Alt: ESC and a letter are Escape and the letter", "\x1bx", {"k27", "k120"}},
     {"the same sequences as a terminal", "\x1b[A\x1bOP\x1b[3~", {"x72", "x59", "x83"}},
+    {"a sequence cut short by the next one", "\x1bO\x1b[B\x1b[\x1b[A", {"x80", "x72"}},
 };
 
 TEST(KeyDecoderTest, HeadlessBytes) {
