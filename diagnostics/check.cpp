@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -443,11 +444,23 @@ std::vector<Finding> CheckScript(std::string_view bytes) {
 int RunCheck(const std::string& name) {
   std::string path = DefaultExtension(name);
   std::string bytes;
+  // Nothing after a Ctrl-Z is ever read, so reading stops there; a file with no end (a
+  // device such as /dev/zero, an endless pipe) stops at this size instead of filling memory.
+  constexpr size_t kCheckLimit = size_t{128} << 20;
   try {
     int fd = FileOpen(path);
     char buf[65536];
     try {
-      while (size_t n = FileRead(fd, buf, sizeof buf)) bytes.append(buf, n);
+      while (size_t n = FileRead(fd, buf, sizeof buf)) {
+        const void* z = std::memchr(buf, 26, n);
+        bytes.append(buf, z ? static_cast<size_t>(static_cast<const char*>(z) - buf) : n);
+        if (z) break;
+        if (bytes.size() > kCheckLimit) {
+          FileClose(fd);
+          std::fprintf(stderr, "rgs: cannot check %s: longer than %zu MiB\n", path.c_str(), kCheckLimit >> 20);
+          return 2;
+        }
+      }
     } catch (const RunError&) {
       FileClose(fd);
       throw;
