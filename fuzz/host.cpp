@@ -21,7 +21,7 @@
 #include "platform/sleep.h"
 #include "platform/sound.h"
 
-int64_t FuzzClockNs = 0;
+int64_t FuzzClockUnits = 0;
 uint64_t FuzzBudget = 0;
 
 namespace {
@@ -33,10 +33,10 @@ int keys_fd = -1;
 ToneSchedule tones;
 std::vector<ToneSpan> played;
 
-// One player unit is 2048/1193182 s.
-int64_t NowUnits() {
-  return static_cast<int64_t>(static_cast<long double>(FuzzClockNs) * 1193182.0L / 2048.0L / 1e9L);
-}
+// Far beyond any run, and far from overflowing when tone lengths are added.
+constexpr int64_t kClockEnd = int64_t{1} << 60;
+
+int64_t NowUnits() { return FuzzClockUnits; }
 
 void Advance(int64_t now) {
   ToneAdvance(tones, now, played);
@@ -61,12 +61,10 @@ void HostModeLeave() {}
 void SoundStart(const char*) {}
 
 void ToneQueue(int hz, int ticks) {
-  int64_t now = NowUnits();
-  Advance(now);
+  Advance(NowUnits());
   if (!ToneHasRoom(tones)) {
     // The interpreter would wait here until the sounding tone ends.
-    now = tones.current.end;
-    FuzzClockNs = static_cast<int64_t>(static_cast<long double>(now) * 2048.0L * 1e9L / 1193182.0L) + 1;
+    FuzzClockUnits = tones.current.end;
     Advance(NowUnits());
   }
   if (!ToneHasRoom(tones)) std::abort();  // a full queue must make room once its tone ends
@@ -83,12 +81,15 @@ void SoundFinish(bool) {}
 
 void DelayNanoseconds(int64_t ns) {
   if (ns <= 0) return;
-  FuzzClockNs = ns > INT64_MAX - FuzzClockNs ? INT64_MAX : FuzzClockNs + ns;
+  // One player unit is 2048/1193182 s.
+  long double units = static_cast<long double>(ns) * 1193182.0L / 2048.0L / 1e9L;
+  long double room = static_cast<long double>(kClockEnd - FuzzClockUnits);
+  FuzzClockUnits += units >= room ? kClockEnd - FuzzClockUnits : static_cast<int64_t>(units);
 }
 
 void FuzzReset(const std::string& script_path, const std::string& keys, int columns) {
   statements = 0;
-  FuzzClockNs = 0;
+  FuzzClockUnits = 0;
   tones = ToneSchedule{};
   played.clear();
 

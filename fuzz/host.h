@@ -9,8 +9,9 @@ struct FuzzExit {
   int status;
 };
 
-// Virtual time that DELAY and the tone queue have used up in this run, in nanoseconds.
-extern int64_t FuzzClockNs;
+// Virtual time that DELAY and the tone queue have used up in this run, in the tone
+// player's units (2048/1193182 s).
+extern int64_t FuzzClockUnits;
 
 // Puts every global object back to its start-up state: registers, statement texts, console,
 // key input (reading the bytes `keys`), random state, last report, tone queue, script file.
