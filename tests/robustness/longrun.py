@@ -65,6 +65,7 @@ def open_fds(pid):
 
 
 RSS_CHECK = True  # off for sanitizer builds, whose allocator keeps freed blocks for a while
+FD_CHECK = True   # off under valgrind, which opens descriptors of its own as it goes
 
 
 def case_constant_memory(rgs, tmp, scale):
@@ -134,7 +135,9 @@ def case_no_fd_leak(rgs, tmp, scale):
         counts = [n for _, n in samples if n > 0]  # none at all: the process was ending
         if status != 0 or " %d" % jumps not in out:
             problems.append("%s: status %d, transcript %r" % (env, status, out.strip()[:80]))
-        if len(counts) < 5:
+        if not FD_CHECK:
+            pass
+        elif len(counts) < 5:
             problems.append("%s: %d samples only (run took %.2f s)" % (env, len(counts), secs))
         elif max(counts) > min(counts) + 1 or max(counts) > 12:
             problems.append("%s: open descriptors between %d and %d" % (env, min(counts), max(counts)))
@@ -154,13 +157,13 @@ def main():
                     help="run the long run without judging its resident size")
     ap.add_argument("cases", nargs="*")
     args = ap.parse_args()
-    global RSS_CHECK
+    global RSS_CHECK, FD_CHECK
     RSS_CHECK = not args.no_rss_check
     if os.environ.get("RGS_UNDER_VALGRIND"):
         # Every rgs runs under valgrind (make memcheck): a statement costs a hundred times
-        # more and the resident size is valgrind's own.
+        # more, and the resident size and the descriptors are valgrind's too.
         args.scale *= 0.002
-        RSS_CHECK = False
+        RSS_CHECK = FD_CHECK = False
     rgs = os.path.abspath(args.rgs)
     failed = 0
     for name in args.cases or CASES:
