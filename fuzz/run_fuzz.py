@@ -17,9 +17,9 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-TARGETS = ["number_reader", "number_field", "number_text", "keys", "interpreter"]
+TARGETS = ["number_reader", "number_field", "number_text", "keys", "interpreter", "check"]
 MAX_LEN = {"number_text": 4, "interpreter": 4096, "keys": 512, "number_reader": 256,
-           "number_field": 256}
+           "number_field": 256, "check": 4096}
 
 sys.path.insert(0, os.path.join(ROOT, "tests"))
 from run_golden import decode_keys  # noqa: E402
@@ -65,7 +65,7 @@ def main():
         art = os.path.join(args.build, "artifacts", t)
         os.makedirs(corpus, exist_ok=True)
         os.makedirs(art, exist_ok=True)
-        if t == "interpreter":
+        if t in ("interpreter", "check"):
             seed_interpreter(corpus)
         cmd = [os.path.join(args.build, "fuzz_" + t), corpus, os.path.join(HERE, "seeds", t),
                "-max_total_time=%d" % args.seconds, "-max_len=%d" % MAX_LEN[t],
