@@ -54,9 +54,14 @@ void CmdGetkey() {
   int s = StrRegOf(w2);
   int n = NumRegOf(w2);
   PrintText(prompt);
-  DisplaySync();
-  Key k = KeyWait();
+  // A key typed ahead is taken at once; otherwise the next key is waited for (rather
+  // than asked for again and again).
+  std::string key = PollKey();
+  if (key.empty()) {
+    DisplaySync();
+    key = KeyText(KeyWait());
+  }
   NewLine();
-  if (s >= 0) reg.str[s] = KeyText(k);
-  if (n >= 0) reg.num[n] = static_cast<float>(k.code);
+  if (s >= 0) reg.str[s] = key;
+  if (n >= 0) reg.num[n] = static_cast<float>(static_cast<uint8_t>(key[0]));
 }

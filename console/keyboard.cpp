@@ -55,3 +55,8 @@ std::string KeyText(Key k) {
   if (k.code != 0) return std::string(1, static_cast<char>(k.code));
   return std::string{'\0', static_cast<char>(k.ext)};
 }
+
+std::string PollKey() {
+  Key k;
+  return KeyPoll(k) ? KeyText(k) : std::string();
+}

@@ -15,3 +15,5 @@ std::string ReadLine();
 std::string TextField(std::string_view line);
 // The key text: one character, or code 0 and the extended code.
 std::string KeyText(Key k);
+// The key text of the key waiting, or the empty text when none is; never waits.
+std::string PollKey();

@@ -14,6 +14,10 @@ struct Key {
 // status 3.
 Key KeyWait();
 
+// Takes the next key when one is waiting, without waiting for one; false otherwise.
+// Bytes that make no key (a Ctrl+S request, an unknown sequence) are consumed on the way.
+bool KeyPoll(Key& key);
+
 // Set whenever the next statement boundary has something to look at: typed bytes, a
 // pending request, a frame to draw, a signal. The one test made before every statement.
 extern std::atomic<bool> host_attention;

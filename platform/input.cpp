@@ -99,6 +99,31 @@ Key KeyWait() {
   }
 }
 
+bool KeyPoll(Key& key) {
+  for (;;) {
+    if (input.pos == input.len) {
+      if (input.eof) return false;
+      InputFill(0);
+      if (input.pos == input.len) return false;
+    }
+    Decoded d = input.decoder.Next(input.buf + input.pos, input.len - input.pos, input.eof);
+    if (d.event == KeyEvent::kNeedMore) return false;  // the rest of a sequence is on its way
+    input.pos += d.used;
+    switch (d.event) {
+      case KeyEvent::kKey:
+        WatchSync();
+        key = d.key;
+        return true;
+      case KeyEvent::kDebug:
+        input.debug_request = true;
+        host_attention.store(true, std::memory_order_relaxed);
+        break;
+      case KeyEvent::kInterrupt: HostExit(130);
+      default: break;
+    }
+  }
+}
+
 bool DebugRequestedSlow() {
   if (input.terminal) {
     // The common case: one relaxed load. The ticker sets the flag some 40 times a second.
