@@ -171,7 +171,8 @@ Decoded Ss3(const uint8_t* p, size_t n, bool at_end) {
   size_t i = 2;
   int mods = 0;
   // Some terminals put a modifier digit between O and the final (ESC O 5 P).
-  while (i < n && p[i] >= '0' && p[i] <= '9') mods = mods * 10 + (p[i++] - '0');
+  for (; i < n && p[i] >= '0' && p[i] <= '9'; ++i)
+    if (mods < 1000) mods = mods * 10 + (p[i] - '0');  // no real modifier is that large
   if (i >= n) return at_end ? Make(KeyEvent::kKey, 1, kEsc) : Make(KeyEvent::kNeedMore, 0);
   uint8_t f = p[i];
   // A control byte cannot end the sequence: what came before it is dropped, and the
