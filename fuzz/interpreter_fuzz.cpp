@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,48 @@ void Check(bool ok, const char* what) {
   }
 }
 
+// How a run ended: its status (-1 when the budget ran out), the screen and the registers.
+struct Outcome {
+  int status = -1;
+  uint8_t cell[kRows][kMaxCols];
+  int row = 0, col = 0;
+  RegisterFile regs;
+  bool operator==(const Outcome& o) const {
+    if (status != o.status || row != o.row || col != o.col) return false;
+    if (std::memcmp(cell, o.cell, sizeof cell) != 0) return false;
+    // Bit patterns, so not-a-number values compare too.
+    if (std::memcmp(regs.num, o.regs.num, sizeof regs.num) != 0) return false;
+    if (std::memcmp(regs.limit, o.regs.limit, sizeof regs.limit) != 0) return false;
+    for (int i = 0; i < 3; ++i)
+      if (regs.str[i] != o.regs.str[i]) return false;
+    return true;
+  }
+};
+
+Outcome RunOnce(const std::string& keys, int columns) {
+  FuzzBudget = 800;  // enough for loops and restarts; most inputs run into it
+  FuzzReset(script_path, keys, columns);
+  Outcome o;
+  try {
+    StatementCycle();
+  } catch (const FuzzExit& e) {
+    // STOP, the end of the keys, or a Ctrl+C byte: nothing else ends a headless run.
+    Check(e.status == 0 || e.status == 3 || e.status == 130, "exit status");
+    o.status = e.status;
+  } catch (const FuzzBudgetSpent&) {
+  }
+  for (const std::string& s : reg.str) Check(s.size() <= kMaxString, "string register length");
+  Check(con.row >= 1 && con.row <= kRows, "cursor row");
+  Check(con.col >= 1 && con.col <= con.width, "cursor column");
+  for (int r = 0; r < kRows; ++r)
+    for (int c = con.width; c < kMaxCols; ++c) Check(con.cell[r][c] == ' ', "cell past the width");
+  std::memcpy(o.cell, con.cell, sizeof o.cell);
+  o.row = con.row;
+  o.col = con.col;
+  o.regs = reg;
+  return o;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -68,19 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   WriteScript(script);
-  FuzzBudget = 800;  // enough for loops and restarts; most inputs run into it
-  FuzzReset(script_path, keys, columns);
-  try {
-    StatementCycle();
-  } catch (const FuzzExit& e) {
-    // STOP, the end of the keys, or a Ctrl+C byte: nothing else ends a headless run.
-    Check(e.status == 0 || e.status == 3 || e.status == 130, "exit status");
-  } catch (const FuzzBudgetSpent&) {
-  }
-  for (const std::string& s : reg.str) Check(s.size() <= kMaxString, "string register length");
-  Check(con.row >= 1 && con.row <= kRows, "cursor row");
-  Check(con.col >= 1 && con.col <= con.width, "cursor column");
-  for (int r = 0; r < kRows; ++r)
-    for (int c = con.width; c < kMaxCols; ++c) Check(con.cell[r][c] == ' ' || con.cell[r][c] == 0, "cell past the width");
+  // Two runs of the same input in one process must end alike: nothing of a run may leak
+  // into the next, and nothing in a run may depend on more than its script and keys.
+  Outcome first = RunOnce(keys, columns);
+  Outcome second = RunOnce(keys, columns);
+  Check(first == second, "a second run of the same input ended differently");
   return 0;
 }
