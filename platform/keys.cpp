@@ -105,7 +105,8 @@ Decoded Csi(KeyDecoder& kd, const uint8_t* p, size_t n, bool at_end) {
     if (i + 1 >= n) return at_end ? Make(KeyEvent::kKey, 1, kEsc) : Make(KeyEvent::kNeedMore, 0);
     uint8_t f = p[i + 1];
     if (f >= 'A' && f <= 'E') return Extended(i + 2, static_cast<uint8_t>(59 + (f - 'A')));
-    return Make(KeyEvent::kDropped, i + 2);
+    // A control byte (the ESC of the next key) is not taken into the dropped prefix.
+    return Make(KeyEvent::kDropped, f < 0x20 || f == 0x7F ? i + 1 : i + 2);
   }
   int params[4] = {0, 0, 0, 0};
   int count = 0;
