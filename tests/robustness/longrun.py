@@ -132,7 +132,9 @@ def case_no_fd_leak(rgs, tmp, scale):
                            b"WHILE 1 -1 c", b"DOc", b"NEXT i 1", b"DISPNUM 1", b"STOP"))
         status, out, samples, secs = sample_while_running([rgs, "j.rgs"], tmp, env=env,
                                                           every=0.01, probe=open_fds)
-        counts = [n for _, n in samples if n > 0]  # none at all: the process was ending
+        # Start-up opens the watch and the script one after the other: judge the run once
+        # it is under way (a count of none at all: the process was ending).
+        counts = [n for t, n in samples if n > 0 and t >= min(0.05, secs * 0.2)]
         if status != 0 or " %d" % jumps not in out:
             problems.append("%s: status %d, transcript %r" % (env, status, out.strip()[:80]))
         if not FD_CHECK:

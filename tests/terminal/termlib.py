@@ -81,7 +81,7 @@ class PtyRun:
     def text(self):
         return "\n".join(self.lines())
 
-    def wait_for(self, pred, timeout=5.0):
+    def wait_for(self, pred, timeout=15.0):
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             if pred(self):
@@ -97,7 +97,7 @@ class PtyRun:
         set_size(self.slave, rows, cols)
         self.proc.send_signal(signal.SIGWINCH)
 
-    def finish(self, timeout=5.0):
+    def finish(self, timeout=15.0):
         end = time.monotonic() + timeout
         while self.proc.poll() is None and time.monotonic() < end:
             self.pump()

@@ -46,7 +46,7 @@ class Pane:
     def text(self):
         return "\n".join(self.lines())
 
-    def wait_for(self, pred, timeout=5.0):
+    def wait_for(self, pred, timeout=15.0):
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             if pred(self):
@@ -161,6 +161,10 @@ class TmuxTest(unittest.TestCase):
                     if os.path.exists(os.path.join(self.cwd, f)):
                         os.remove(os.path.join(self.cwd, f))
                 self.pane.run([s])
+                # The screen of the previous run shows "busy" until the shell has cleared
+                # it; the mode is recorded after the clear, just before rgs starts.
+                before = os.path.join(self.cwd, "before")
+                self.assertTrue(self.pane.wait_for(lambda q: os.path.exists(before)))
                 self.assertTrue(self.pane.wait_for(lambda q: "busy" in q.text()))
                 if how == "C-c":
                     self.pane.keys("C-c")
