@@ -52,7 +52,6 @@ constexpr Variant kVariants[] = {
     {0x03D5, 237},  // phi symbol
     {0x00F8, 237},  // o with stroke
     {0x2208, 238},  // element of for epsilon
-    {0x20AC, 238},  // euro sign, the nearest glyph
     {0x00A0, 255},  // no-break space
     {0x22C5, 250},  // dot operator
     {0x25FE, 254},  // small square
