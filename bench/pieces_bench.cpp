@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "core/cycle.h"
+#include "core/linecode.h"
 #include "core/number_reader.h"
 #include "core/state.h"
 #include "core/words.h"
@@ -35,17 +36,37 @@ void BM_NumberTextFraction(benchmark::State& st) {
 }
 BENCHMARK(BM_NumberTextFraction);
 
-void BM_NormaliseAndWords(benchmark::State& st) {
+void BM_Normalise(benchmark::State& st) {
+  std::string text;
   for (auto _ : st) {
-    StatementText.assign("IF 1 1000000 done");
-    Normalise(StatementText);
-    StatementText.reserve(StatementText.size() + 1);
+    text.assign("   IF  1   1000000 done");
+    Normalise(text);
+    benchmark::DoNotOptimize(text.data());
+  }
+}
+BENCHMARK(BM_Normalise);
+
+// A line decoded once, as the cycle runs a script held in memory: its words and numbers.
+void BM_DecodedWords(benchmark::State& st) {
+  LineCode code;
+  DecodeLine("IF 1 1000000 done", code);
+  for (auto _ : st) {
+    StatementText = Statement{code.text.data(), code.len, code.full, &code};
     benchmark::DoNotOptimize(WordOf(2));
-    benchmark::DoNotOptimize(WordOf(3));
+    benchmark::DoNotOptimize(NumberWord(3));
     benchmark::DoNotOptimize(WordOf(4));
   }
 }
-BENCHMARK(BM_NormaliseAndWords);
+BENCHMARK(BM_DecodedWords);
+
+void BM_DecodeLine(benchmark::State& st) {
+  for (auto _ : st) {
+    LineCode code;
+    DecodeLine("ADDREG 2 1", code);
+    benchmark::DoNotOptimize(code.handler);
+  }
+}
+BENCHMARK(BM_DecodeLine);
 
 void BM_PrintLine(benchmark::State& st) {
   ConsoleInit(80, 1, 1);

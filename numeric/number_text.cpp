@@ -12,6 +12,16 @@ std::string NumberText(float v) {
   std::string out(1, v < 0 ? '-' : ' ');
   double a = std::fabs(static_cast<double>(v));
 
+  // A whole number of at most seven digits is its own seven-digit form: the digits as
+  // they stand, with no rounding and no exponent.
+  if (a < 1e7 && a == std::floor(a)) {
+    char digits[8];
+    int n = 0;
+    for (long w = static_cast<long>(a); w > 0; w /= 10) digits[n++] = static_cast<char>('0' + w % 10);
+    while (n > 0) out.push_back(digits[--n]);
+    return out;
+  }
+
   // Eighteen significant digits, rounded ties-to-even from the exact binary value.
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.17e", a);
