@@ -6,7 +6,8 @@ MEMCHECK_BUILD ?= build-memcheck
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 DEBIAN_PACKAGES = cmake make g++ clang libgtest-dev libgmock-dev googletest python3 \
-                  python3-pyte tmux libasound2-dev groff-base
+                  python3-pyte tmux libasound2-dev groff-base libclang-rt-14-dev \
+                  libbenchmark-dev procps
 
 .PHONY: all run test deps unit install clean fuzz memcheck
 
