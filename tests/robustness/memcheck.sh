@@ -25,9 +25,14 @@ exec valgrind -q --tool=memcheck --error-exitcode=99 --leak-check=full \\
 WRAP
 chmod +x "$build/rgs"
 status=0
+# valgrind carries the 80-bit extended format in 64-bit doubles, so a few unit tests of
+# extended-precision results fail under it for that reason alone: here only memory errors
+# (valgrind's own exit status 99) count; those tests pass in the ordinary runs.
+unit=0
 valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite \
   --suppressions="$here/valgrind.supp" --log-file="$logs/unit.log" \
-  "$build/tests/rgs_unit" --gtest_brief=1 >/dev/null || status=1
+  "$build/tests/rgs_unit" --gtest_brief=1 >/dev/null || unit=$?
+[ $unit -eq 99 ] && status=1
 # The unit tests ran above (their CTest names begin with a capital); the rest run rgs.
 export RGS_UNDER_VALGRIND=1  # the robustness drivers then judge no time or resident size
 (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 900 -E "^[A-Z]|$timed") || status=1
