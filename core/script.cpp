@@ -15,6 +15,8 @@
 #include "platform/files.h"
 #include "platform/watch.h"
 
+ScriptCursor script_cursor;
+
 namespace {
 
 // Scripts up to this size are held in memory.
@@ -25,15 +27,12 @@ struct Line {
 };
 
 struct ScriptFile {
-  bool open = false;
   bool literal_only = false;  // every reopen is a real one (a test switch)
-  long line = 0;              // lines read since the file was opened
 
-  // Held in memory: the bytes up to the first Ctrl-Z, their lines, decoded lines.
-  bool held = false;
+  // Held in memory: the bytes up to the first Ctrl-Z, their lines (the decoded lines
+  // are in the cursor).
   std::string image;
   std::vector<Line> lines;
-  std::vector<std::unique_ptr<LineCode>> codes;
   // The decoded lines of the previous reading, kept until the next: the statement that
   // caused the reread may still hold words of its own line (the label it searches for).
   std::vector<std::unique_ptr<LineCode>> retired;
@@ -50,6 +49,7 @@ struct ScriptFile {
 };
 
 ScriptFile sf;
+ScriptCursor& cur = script_cursor;
 
 // Splits the image into lines and drops what follows a Ctrl-Z.
 void IndexImage() {
@@ -65,9 +65,9 @@ void IndexImage() {
     pos = end + 1;
     if (cr && pos < n && d[pos] == 10) ++pos;
   }
-  sf.retired = std::move(sf.codes);
-  sf.codes.clear();
-  sf.codes.resize(sf.lines.size());
+  sf.retired = std::move(cur.codes);
+  cur.codes.clear();
+  cur.codes.resize(sf.lines.size());
   sf.first_long = sf.lines.size();
   for (size_t i = 0; i < sf.lines.size(); ++i) {
     if (sf.lines[i].size > kMaxString) {
@@ -102,10 +102,10 @@ bool Fill() {
 // Opens the file for real: held in memory when it is a regular file that can be
 // watched, otherwise for reading block by block.
 void OpenForReal() {
-  if (sf.held) {
+  if (cur.held) {
     // Decoded lines are about to go: statement texts that point into them move out.
     OwnStatementTexts();
-    sf.held = false;
+    cur.held = false;
   }
   std::string resolved;
   int fd = FileOpen(ScriptPath, &resolved);
@@ -123,7 +123,7 @@ void OpenForReal() {
     }
     FileClose(fd);
     IndexImage();
-    sf.held = true;
+    cur.held = true;
   } else {
     sf.fd = fd;
     sf.block.resize(65536);
@@ -184,15 +184,15 @@ bool ReadStreamLine(std::string& line) {
   }
   if (overflow) Raise(15);
   line.swap(scratch);
-  ++sf.line;
+  ++cur.line;
   return true;
 }
 
 // The index of the next held line, or -1 at the end; an over-long line raises 15 and
 // is passed over.
 long NextHeldLine() {
-  if (static_cast<size_t>(sf.line) >= sf.lines.size()) return -1;
-  long i = sf.line++;
+  if (static_cast<size_t>(cur.line) >= sf.lines.size()) return -1;
+  long i = cur.line++;
   if (sf.lines[static_cast<size_t>(i)].size > kMaxString) Raise(15);
   return i;
 }
@@ -232,28 +232,28 @@ void DecodeLine(std::string_view raw, LineCode& c) {
 
 void ScriptLiteralReopen(bool on) {
   sf.literal_only = on;
-  if (on && sf.held && !sf.open) {
+  if (on && cur.held && !cur.open) {
     OwnStatementTexts();
-    sf.held = false;  // the next open is a real one
+    cur.held = false;  // the next open is a real one
   }
 }
 
 void ScriptOpen() {
   ScriptClose();
-  if (!sf.held || WatchChanged()) OpenForReal();
-  sf.open = true;
-  sf.line = 0;
+  if (!cur.held || WatchChanged()) OpenForReal();
+  cur.open = true;
+  cur.line = 0;
 }
 
 void ScriptClose() {
   if (sf.fd >= 0) FileClose(sf.fd);
   sf.fd = -1;
-  sf.open = false;
+  cur.open = false;
 }
 
 bool ScriptReadLine(std::string& line) {
-  if (!sf.open) Raise(52);
-  if (!sf.held) return ReadStreamLine(line);
+  if (!cur.open) Raise(52);
+  if (!cur.held) return ReadStreamLine(line);
   long i = NextHeldLine();
   if (i < 0) return false;
   line.assign(RawLine(static_cast<size_t>(i)));
@@ -262,12 +262,12 @@ bool ScriptReadLine(std::string& line) {
 
 // The next statement the slow way: a line decoded for the first time, an over-long
 // line, the end, or a script read block by block.
-[[gnu::noinline]] static bool NextStatementSlow() {
-  if (!sf.open) Raise(52);
-  if (sf.held) {
+bool ScriptNextStatementSlow() {
+  if (!cur.open) Raise(52);
+  if (cur.held) {
     long i = NextHeldLine();
     if (i < 0) return false;
-    std::unique_ptr<LineCode>& c = sf.codes[static_cast<size_t>(i)];
+    std::unique_ptr<LineCode>& c = cur.codes[static_cast<size_t>(i)];
     if (!c) {
       c = std::make_unique<LineCode>();
       DecodeLine(RawLine(static_cast<size_t>(i)), *c);
@@ -282,28 +282,15 @@ bool ScriptReadLine(std::string& line) {
   return true;
 }
 
-bool ScriptNextStatement() {
-  // The common case: a script held in memory whose next line was decoded before.
-  size_t i = static_cast<size_t>(sf.line);
-  if (sf.open && sf.held && i < sf.codes.size()) {
-    if (LineCode* c = sf.codes[i].get()) {
-      sf.line = static_cast<long>(i + 1);
-      StatementText = Statement{c->text.data(), c->len, c->full, c};
-      return true;
-    }
-  }
-  return NextStatementSlow();
-}
-
-long ScriptLine() { return sf.line; }
+long ScriptLine() { return cur.line; }
 
 bool ScriptAtEnd() {
-  if (!sf.open) return true;
-  if (sf.held) return static_cast<size_t>(sf.line) >= sf.lines.size();
+  if (!cur.open) return true;
+  if (cur.held) return static_cast<size_t>(cur.line) >= sf.lines.size();
   return !Fill();
 }
 
-bool ScriptHeld() { return sf.open && sf.held; }
+bool ScriptHeld() { return cur.open && cur.held; }
 
 long ScriptFindMarker(std::string_view marker, std::string_view label, bool first_five) {
   if (!sf.markers_built) {
@@ -325,11 +312,5 @@ long ScriptFindMarker(std::string_view marker, std::string_view label, bool firs
   return static_cast<long>(it->second) + 1;
 }
 
-void ScriptSkipTo(long lines) { sf.line = lines; }
+void ScriptSkipTo(long lines) { cur.line = lines; }
 
-bool ScriptJumpHeld(long lines) {
-  if (!sf.held || WatchChanged()) return false;
-  sf.open = true;
-  sf.line = lines;
-  return true;
-}

@@ -1,7 +1,13 @@
 // The script file: opened by ScriptPath as file number 1 and read one line at a time.
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/linecode.h"
+#include "core/state.h"
+#include "platform/watch.h"
 
 void ScriptOpen();   // opens ScriptPath at its first line; raises the file layer's errors
 void ScriptClose();  // closing a file that is not open does nothing
@@ -9,9 +15,32 @@ void ScriptClose();  // closing a file that is not open does nothing
 // nothing is left (the end of the file, or a Ctrl-Z). Raises 52 when no file is open,
 // 15 for a line that is too long (the reading then goes on after it).
 bool ScriptReadLine(std::string& line);
+// The reading state the statement cycle's fast path needs; the script layer owns it.
+struct ScriptCursor {
+  bool open = false;  // file number 1 is open
+  bool held = false;  // the script is held in memory
+  long line = 0;      // lines read since the file was opened
+  std::vector<std::unique_ptr<LineCode>> codes;  // the held script's decoded lines
+};
+extern ScriptCursor script_cursor;
+
+bool ScriptNextStatementSlow();
+
 // The next line as the statement: read, normalised and made the StatementText. False
 // (and StatementText untouched) when nothing is left; raises as ScriptReadLine.
-bool ScriptNextStatement();
+inline bool ScriptNextStatement() {
+  // The common case: a script held in memory whose next line was decoded before.
+  ScriptCursor& c = script_cursor;
+  size_t i = static_cast<size_t>(c.line);
+  if (c.open && c.held && i < c.codes.size()) {
+    if (LineCode* code = c.codes[i].get()) {
+      c.line = static_cast<long>(i + 1);
+      StatementText = Statement{code->text.data(), code->len, code->full, code};
+      return true;
+    }
+  }
+  return ScriptNextStatementSlow();
+}
 // The number of the line last read (1 for the first line after opening).
 long ScriptLine();
 // True when no byte is left or the next byte is a Ctrl-Z; consumes nothing.
@@ -28,7 +57,13 @@ bool ScriptHeld();
 // A jump whose landing line is already known: reopens the script held in memory and
 // positions it after `lines` lines. False (nothing done) when the script is not held or
 // may have changed, so the jump must search.
-bool ScriptJumpHeld(long lines);
+inline bool ScriptJumpHeld(long lines) {
+  ScriptCursor& c = script_cursor;
+  if (!c.held || WatchChanged()) return false;
+  c.open = true;
+  c.line = lines;
+  return true;
+}
 
 // Makes every reopen a real close and open of the file, with nothing held in memory.
 void ScriptLiteralReopen(bool on);
