@@ -67,6 +67,24 @@ bool InputFill(int timeout_ms) {
   return true;
 }
 
+// Consumes a decoded event: true with the key for a key; a Ctrl+S becomes the debugger
+// request and a Ctrl+C ends the run; other bytes are dropped.
+static bool Take(const Decoded& d, Key& key) {
+  input.pos += d.used;
+  switch (d.event) {
+    case KeyEvent::kKey:
+      WatchSync();  // a script changed while the keys were awaited is read anew
+      key = d.key;
+      return true;
+    case KeyEvent::kDebug:
+      input.debug_request = true;
+      host_attention.store(true, std::memory_order_relaxed);
+      return false;
+    case KeyEvent::kInterrupt: HostExit(130);
+    default: return false;
+  }
+}
+
 Key KeyWait() {
   for (;;) {
     Decoded d = input.decoder.Next(input.buf + input.pos, input.len - input.pos, input.eof);
@@ -84,18 +102,8 @@ Key KeyWait() {
       if (input.len - input.pos != had) continue;
       d = input.decoder.Next(input.buf + input.pos, had, true);
     }
-    input.pos += d.used;
-    switch (d.event) {
-      case KeyEvent::kKey:
-        WatchSync();  // a script changed while the keys were awaited is read anew
-        return d.key;
-      case KeyEvent::kDebug:
-        input.debug_request = true;
-        host_attention.store(true, std::memory_order_relaxed);
-        break;
-      case KeyEvent::kInterrupt: HostExit(130);
-      default: break;
-    }
+    Key key;
+    if (Take(d, key)) return key;
   }
 }
 
@@ -108,19 +116,7 @@ bool KeyPoll(Key& key) {
     }
     Decoded d = input.decoder.Next(input.buf + input.pos, input.len - input.pos, input.eof);
     if (d.event == KeyEvent::kNeedMore) return false;  // the rest of a sequence is on its way
-    input.pos += d.used;
-    switch (d.event) {
-      case KeyEvent::kKey:
-        WatchSync();
-        key = d.key;
-        return true;
-      case KeyEvent::kDebug:
-        input.debug_request = true;
-        host_attention.store(true, std::memory_order_relaxed);
-        break;
-      case KeyEvent::kInterrupt: HostExit(130);
-      default: break;
-    }
+    if (Take(d, key)) return true;
   }
 }
 
