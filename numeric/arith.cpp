@@ -25,13 +25,19 @@ void WithLiteral(Op op) {
 // ADDREG, SUBREG, MULREG and DIVREG: the second register's value is copied first and
 // written back last, so naming one register twice leaves it as it was. With either
 // word naming no register the statement has nothing to combine and changes nothing.
-template <typename Op>
-void RegisterPair(Op op) {
+// Words 2 and 3 as two numeric registers; false when either names none.
+bool TwoRegisters(int& a, int& b) {
   std::string_view w2 = WordOf(2);
   std::string_view w3 = WordOf(3);
-  int a = NumRegOf(w2);
-  int b = NumRegOf(w3);
-  if (a < 0 || b < 0) return;
+  a = NumRegOf(w2);
+  b = NumRegOf(w3);
+  return a >= 0 && b >= 0;
+}
+
+template <typename Op>
+void RegisterPair(Op op) {
+  int a, b;
+  if (!TwoRegisters(a, b)) return;
   float operand_copy = reg.num[b];
   reg.num[a] = StoreSingle(op(reg.num[a], operand_copy));
   reg.num[b] = operand_copy;
@@ -127,20 +133,14 @@ void CmdDivreg() { RegisterPair(Quotient); }
 // COPY and SWAP move bits, never values through arithmetic, so -0 and not-a-number
 // patterns arrive unchanged. A word that names no register makes the statement a no-op.
 void CmdCopy() {
-  std::string_view w2 = WordOf(2);
-  std::string_view w3 = WordOf(3);
-  int a = NumRegOf(w2);
-  int b = NumRegOf(w3);
-  if (a < 0 || b < 0) return;
+  int a, b;
+  if (!TwoRegisters(a, b)) return;
   reg.num[b] = reg.num[a];
 }
 
 void CmdSwap() {
-  std::string_view w2 = WordOf(2);
-  std::string_view w3 = WordOf(3);
-  int a = NumRegOf(w2);
-  int b = NumRegOf(w3);
-  if (a < 0 || b < 0) return;
+  int a, b;
+  if (!TwoRegisters(a, b)) return;
   float x = reg.num[a];
   float y = reg.num[b];
   reg.num[a] = y;
