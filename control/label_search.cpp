@@ -10,15 +10,6 @@
 #include "core/script.h"
 #include "core/trace.h"
 
-bool MarkerMatches(std::string_view line, std::string_view marker, std::string_view label, MatchRule rule) {
-  if (rule == MatchRule::kFirstFive) {
-    line = line.substr(0, 5);
-    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-  }
-  return line.size() == marker.size() + label.size() && line.substr(0, marker.size()) == marker &&
-         line.substr(marker.size()) == label;
-}
-
 namespace {
 
 // The label search of a script held in memory: a lookup in its marker index, remembered

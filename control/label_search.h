@@ -4,17 +4,9 @@
 
 #include "core/linecode.h"
 #include "core/script.h"
+#include "core/script_text.h"
 #include "core/state.h"
 #include "core/trace.h"
-
-// How a raw script line is compared with the marker word and the label.
-enum class MatchRule {
-  kWholeLine,  // the whole line equals marker + label ("LBL", "DO")
-  kFirstFive,  // the first five characters, trailing blanks removed, equal marker + label ("FOR")
-};
-
-// True when `line`, exactly as read from the file, is the marker line for marker + label.
-bool MarkerMatches(std::string_view line, std::string_view marker, std::string_view label, MatchRule rule);
 
 // Closes the script, reopens it by ScriptPath and reads forward to the first matching
 // line, so the next statement read is the one after it. When no line matches, prints the

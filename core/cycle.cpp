@@ -9,6 +9,7 @@
 #include "core/trace.h"
 #include "core/words.h"
 #include "diagnostics/report.h"
+#include "platform/files.h"
 #include "platform/host.h"
 #ifdef RGS_FUZZ
 #include "fuzz/budget.h"  // the fuzz build cuts every run off after a budget of statements
@@ -33,6 +34,8 @@ void Normalise(std::string& t) {
 std::string DefaultExtension(const std::string& name) {
   return name.find('.') == std::string::npos ? name + ".RGS" : name;
 }
+
+std::string ArgumentScriptPath(const std::string& name) { return FileExists(name) ? name : DefaultExtension(name); }
 
 namespace {
 

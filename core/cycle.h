@@ -7,6 +7,9 @@ void Normalise(std::string& text);
 
 // The ScriptPath for a typed name: ".RGS" appended when the name holds no ".".
 std::string DefaultExtension(const std::string& name);
+// The ScriptPath for a SCRIPT argument: a name that names an existing file is used as
+// it is (a script without a dot, run by its shebang line); others as if typed.
+std::string ArgumentScriptPath(const std::string& name);
 
 // Runs the open script until STOP (which ends the program); never returns.
 [[noreturn]] void StatementCycle();

@@ -1,9 +1,9 @@
-// Reading the script: lines end at CR (a following LF belongs to it), a Ctrl-Z ends the file.
+// Reading the script: its lines by the rules of script text (CR or LF line ends, code page
+// 437 or UTF-8), up to a Ctrl-Z.
 // A regular file is held in memory with a line index and decoded lines while a watch
 // says it is unchanged; reopening it then costs nothing, and any change is read anew.
 #include "core/script.h"
 
-#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -11,6 +11,7 @@
 #include "core/cycle.h"
 #include "core/error.h"
 #include "core/linecode.h"
+#include "core/script_text.h"
 #include "core/state.h"
 #include "platform/files.h"
 #include "platform/watch.h"
@@ -22,17 +23,13 @@ namespace {
 // Scripts up to this size are held in memory.
 constexpr long long kImageLimit = 64ll << 20;
 
-struct Line {
-  uint32_t start, size;  // the raw line within the image, without its line end
-};
-
 struct ScriptFile {
   bool literal_only = false;  // every reopen is a real one (a test switch)
 
-  // Held in memory: the bytes up to the first Ctrl-Z, their lines (the decoded lines
-  // are in the cursor).
+  // Held in memory: the text of the lines (decoded when the file is UTF-8) and where
+  // each line stands in it (the statements decoded from them are in the cursor).
   std::string image;
-  std::vector<Line> lines;
+  std::vector<LineSpan> lines;
   // The decoded lines of the previous reading, kept until the next: the statement that
   // caused the reread may still hold words of its own line (the label it searches for).
   std::vector<std::unique_ptr<LineCode>> retired;
@@ -42,6 +39,7 @@ struct ScriptFile {
 
   // Read block by block: a FIFO, a device, a file too large to hold.
   int fd = -1;
+  ScriptFormat format;  // how the lines are found and decoded
   std::string block;
   size_t pos = 0, len = 0;
   bool ended = false;      // the end of the file or a Ctrl-Z has been reached
@@ -51,20 +49,9 @@ struct ScriptFile {
 ScriptFile sf;
 ScriptCursor& cur = script_cursor;
 
-// Splits the image into lines and drops what follows a Ctrl-Z.
-void IndexImage() {
-  size_t z = sf.image.find('\x1a');
-  if (z != std::string::npos) sf.image.resize(z);
-  sf.lines.clear();
-  const char* d = sf.image.data();
-  size_t n = sf.image.size(), pos = 0;
-  while (pos < n) {
-    const char* cr = static_cast<const char*>(std::memchr(d + pos, 13, n - pos));
-    size_t end = cr ? static_cast<size_t>(cr - d) : n;
-    sf.lines.push_back({static_cast<uint32_t>(pos), static_cast<uint32_t>(end - pos)});
-    pos = end + 1;
-    if (cr && pos < n && d[pos] == 10) ++pos;
-  }
+// Splits the file's bytes into the held lines, in the format its bytes call for.
+void IndexImage(const std::string& bytes) {
+  SplitScript(bytes, FormatOf(bytes), sf.image, sf.lines);
   sf.retired = std::move(cur.codes);
   cur.codes.clear();
   cur.codes.resize(sf.lines.size());
@@ -92,7 +79,7 @@ bool Fill() {
       return false;
     }
   }
-  if (sf.block[sf.pos] == 26) {
+  if (sf.block[sf.pos] == 26) {  // a Ctrl-Z
     sf.ended = true;
     return false;
   }
@@ -112,24 +99,42 @@ void OpenForReal() {
   long long size = FileRegularSize(fd);
   // The watch is armed before the bytes are read, so no change can slip between.
   if (!sf.literal_only && size >= 0 && size <= kImageLimit && WatchStart(resolved)) {
-    sf.image.clear();
-    sf.image.reserve(static_cast<size_t>(size));
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(size));
     char chunk[65536];
     try {
-      while (size_t n = FileRead(fd, chunk, sizeof chunk)) sf.image.append(chunk, n);
+      while (size_t n = FileRead(fd, chunk, sizeof chunk)) bytes.append(chunk, n);
     } catch (const RunError&) {
       FileClose(fd);
       throw;
     }
     FileClose(fd);
-    IndexImage();
+    IndexImage(bytes);
     cur.held = true;
-  } else {
-    sf.fd = fd;
-    sf.block.resize(65536);
-    sf.pos = sf.len = 0;
-    sf.ended = sf.skip_rest = false;
+    return;
   }
+  sf.block.resize(65536);
+  sf.format = kStreamFormat;
+  if (size >= 0) {
+    // A regular file read block by block follows the rules of a held one: its format
+    // is decided by reading it through once first.
+    try {
+      FormatScan scan;
+      while (!scan.ended) {
+        size_t n = FileRead(fd, sf.block.data(), sf.block.size());
+        if (n == 0) break;
+        scan.Feed({sf.block.data(), n});
+      }
+      sf.format = scan.Result();
+      FileSeek(fd, static_cast<long long>(sf.format.skip));
+    } catch (const RunError&) {
+      FileClose(fd);
+      throw;
+    }
+  }
+  sf.fd = fd;
+  sf.pos = sf.len = 0;
+  sf.ended = sf.skip_rest = false;
 }
 
 // Consumes bytes up to and including the next line end; false when the line has
@@ -139,26 +144,21 @@ bool ConsumeLine(std::string* out, size_t limit, size_t budget, bool& overflow) 
   overflow = false;
   while (Fill()) {
     const char* start = sf.block.data() + sf.pos;
-    size_t avail = sf.len - sf.pos;
-    const char* cr = static_cast<const char*>(std::memchr(start, 13, avail));
-    size_t upto = cr ? static_cast<size_t>(cr - start) : avail;
-    const char* z = static_cast<const char*>(std::memchr(start, 26, upto));
-    size_t n = z ? static_cast<size_t>(z - start) : upto;
-    if (out && out->size() + n <= limit) {
-      out->append(start, n);
+    LineScan s = ScanLine({start, sf.len - sf.pos}, sf.format.line_end);
+    if (out && out->size() + s.size <= limit) {
+      out->append(start, s.size);
     } else if (out) {
       overflow = true;
       out = nullptr;
     }
-    sf.pos += n;
-    seen += n;
-    if (z) {
+    sf.pos += s.used;
+    seen += s.size;
+    if (s.ctrl_z) {
       sf.ended = true;
       return true;
     }
-    if (cr) {
-      ++sf.pos;
-      if (Fill() && sf.block[sf.pos] == 10) ++sf.pos;
+    if (s.ended) {
+      if (s.cr && Fill() && LfAfterCr(sf.block[sf.pos])) ++sf.pos;
       return true;
     }
     if (seen > budget) return false;
@@ -175,14 +175,22 @@ bool ReadStreamLine(std::string& line) {
     if (!ConsumeLine(nullptr, 0, kSkipBudget, overflow)) Raise(15);
     sf.skip_rest = false;
   }
-  static std::string scratch;
+  static std::string scratch, decoded;
   scratch.clear();
   if (!Fill()) return false;
-  if (!ConsumeLine(&scratch, kMaxString, kMaxString, overflow)) {
+  // A UTF-8 character of up to four bytes decodes to one: the limit is on the decoded line.
+  size_t limit = sf.format.utf8 ? 4 * kMaxString : kMaxString;
+  if (!ConsumeLine(&scratch, limit, limit, overflow)) {
     sf.skip_rest = true;
     Raise(15);
   }
   if (overflow) Raise(15);
+  if (sf.format.utf8) {
+    decoded.clear();
+    AppendDecoded(decoded, scratch);
+    if (decoded.size() > kMaxString) Raise(15);
+    scratch.swap(decoded);
+  }
   line.swap(scratch);
   ++cur.line;
   return true;
@@ -300,8 +308,7 @@ long ScriptFindMarker(std::string_view marker, std::string_view label, bool firs
       std::string_view raw = RawLine(i);
       if (raw.substr(0, 3) == "LBL") sf.markers.emplace(MarkerKey('L', raw.substr(3)), i);
       if (raw.substr(0, 2) == "DO") sf.markers.emplace(MarkerKey('D', raw.substr(2)), i);
-      std::string_view five = raw.substr(0, 5);
-      while (!five.empty() && five.back() == ' ') five.remove_suffix(1);
+      std::string_view five = FirstFive(raw);
       if (five.substr(0, 3) == "FOR") sf.markers.emplace(MarkerKey('F', five.substr(3)), i);
     }
     sf.markers_built = true;

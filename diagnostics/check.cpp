@@ -1,5 +1,5 @@
 // The static checker: the script's lines read as the statement cycle would read them, then
-// checked for unknown words, labels no search can find, shadowed markers, register words
+// checked for line feeds and UTF-8 text the reading does not take as such, unknown words, labels no search can find, shadowed markers, register words
 // that select nothing, missing operands and a STOP that no path reaches.
 #include "diagnostics/check.h"
 
@@ -15,6 +15,7 @@
 #include "core/cycle.h"
 #include "core/error.h"
 #include "core/number_reader.h"
+#include "core/script_text.h"
 #include "core/state.h"
 #include "core/words.h"
 #include "platform/files.h"
@@ -152,6 +153,8 @@ bool IsRemark(std::string_view word) {
 struct Checker {
   std::vector<Line> lines;
   std::vector<Finding> found;
+  ScriptFormat format;
+  bool regular = true;  // a regular file, not a FIFO or a device
 
   void Add(size_t index, std::string text) { found.push_back({static_cast<long>(index + 1), std::move(text)}); }
 
@@ -224,7 +227,8 @@ struct Checker {
   }
 
   void ReadLines(std::string_view bytes) {
-    for (std::string& raw : ScriptLines(bytes)) {
+    format = regular ? FormatOf(bytes) : kStreamFormat;
+    for (std::string& raw : ScriptLines(bytes, regular)) {
       Line l;
       l.too_long = raw.size() > kMaxString;
       if (!l.too_long) {
@@ -238,9 +242,7 @@ struct Checker {
       l.raw = std::move(raw);
       size_t i = lines.size();
       whole[l.raw].push_back(i);
-      std::string_view first = std::string_view(l.raw).substr(0, 5);
-      while (!first.empty() && first.back() == ' ') first.remove_suffix(1);
-      five[std::string(first)].push_back(i);
+      five[std::string(FirstFive(l.raw))].push_back(i);
       lines.push_back(std::move(l));
     }
   }
@@ -249,6 +251,8 @@ struct Checker {
     const Line& l = lines[i];
     const std::string& w = l.words[0];
     if (l.handler || w.empty() || IsRemark(w)) return;
+    // A shebang line lets the system run the script; the cycle skips it as an unknown word.
+    if (i == 0 && l.raw.rfind("#!", 0) == 0) return;
     // Marker lines are skipped by the cycle on purpose.
     if (w.rfind("LBL", 0) == 0 || w.rfind("DO", 0) == 0) return;
     std::string bare;
@@ -400,8 +404,30 @@ struct Checker {
     Add(first_stop, "STOP cannot be reached from the first line");
   }
 
+  // Line ends and text the reading takes otherwise than an editor shows them.
+  void CheckText() {
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (format.line_end == '\r' && lines[i].raw.find('\n') != std::string::npos)
+        Add(i, "line feed inside the line: in a file with carriage returns only a CR ends a line "
+               "(a line added with echo?)");
+    if (format.utf8) return;
+    // In a file read as code page 437 (the lines are its bytes), UTF-8 text shows as
+    // two or three characters each: name the first, and why the file is not UTF-8.
+    size_t first = lines.size(), bad = lines.size();
+    for (size_t i = 0; i < lines.size() && (first == lines.size() || bad == lines.size()); ++i) {
+      if (first == lines.size() && FindUtf8Text(lines[i].raw) != std::string::npos) first = i;
+      if (bad == lines.size() && FindNonUtf8(lines[i].raw) != std::string::npos) bad = i;
+    }
+    if (first == lines.size()) return;
+    std::string why = !regular ? "it is not a regular file"
+                               : "line " + std::to_string(bad + 1) + " holds a byte that is not UTF-8";
+    Add(first, "the line holds UTF-8 text, but the file is read as code page 437 because " + why +
+                   ": each UTF-8 character shows as two or more characters");
+  }
+
   void Run(std::string_view bytes) {
     ReadLines(bytes);
+    CheckText();
     for (size_t i = 0; i < lines.size(); ++i) {
       if (lines[i].too_long) {
         Add(i, "the line is longer than " + std::to_string(kMaxString) + " characters: reading it raises error 15");
@@ -418,37 +444,36 @@ struct Checker {
 
 }  // namespace
 
-std::vector<std::string> ScriptLines(std::string_view bytes) {
-  bytes = bytes.substr(0, bytes.find('\x1a'));
+std::vector<std::string> ScriptLines(std::string_view bytes, bool regular) {
+  std::string text;
+  std::vector<LineSpan> spans;
+  SplitScript(bytes, regular ? FormatOf(bytes) : kStreamFormat, text, spans);
   std::vector<std::string> lines;
-  size_t pos = 0;
-  while (pos < bytes.size()) {
-    size_t cr = bytes.find('\r', pos);
-    if (cr == std::string_view::npos) {
-      lines.emplace_back(bytes.substr(pos));
-      break;
-    }
-    lines.emplace_back(bytes.substr(pos, cr - pos));
-    pos = cr + 1;
-    if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
-  }
+  lines.reserve(spans.size());
+  for (const LineSpan& s : spans) lines.emplace_back(text, s.start, s.size);
   return lines;
 }
 
-std::vector<Finding> CheckScript(std::string_view bytes) {
+std::vector<Finding> CheckScript(std::string_view bytes, bool regular) {
   Checker c;
+  c.regular = regular;
   c.Run(bytes);
   return std::move(c.found);
 }
 
-int RunCheck(const std::string& name) {
-  std::string path = DefaultExtension(name);
+namespace {
+
+// Checks one script; 2 when it cannot be read, else 1 when something is found.
+int CheckOne(const std::string& name) {
+  std::string path = ArgumentScriptPath(name);
+  bool regular = true;
   std::string bytes;
   // Nothing after a Ctrl-Z is ever read, so reading stops there; a file with no end (a
   // device such as /dev/zero, an endless pipe) stops at this size instead of filling memory.
   constexpr size_t kCheckLimit = size_t{128} << 20;
   try {
-    int fd = FileOpen(path);
+    int fd = FileOpen(path, &path);
+    regular = FileRegularSize(fd) >= 0;
     char buf[65536];
     try {
       while (size_t n = FileRead(fd, buf, sizeof buf)) {
@@ -470,7 +495,15 @@ int RunCheck(const std::string& name) {
     std::fprintf(stderr, "rgs: cannot read %s (error %d)\n", path.c_str(), e.code);
     return 2;
   }
-  std::vector<Finding> found = CheckScript(bytes);
+  std::vector<Finding> found = CheckScript(bytes, regular);
   for (const Finding& f : found) std::printf("%s:%ld: %s\n", path.c_str(), f.line, f.text.c_str());
   return found.empty() ? 0 : 1;
+}
+
+}  // namespace
+
+int RunCheck(const std::vector<std::string>& names) {
+  int status = 0;
+  for (const std::string& name : names) status = std::max(status, CheckOne(name));
+  return status;
 }

@@ -9,15 +9,16 @@ struct Finding {
   std::string text;
 };
 
-// The script's lines by the interpreter's rules: a CR ends a line, an LF right after it
-// belongs to the line end, a Ctrl-Z ends the file, the last line needs no CR.
-std::vector<std::string> ScriptLines(std::string_view bytes);
+// The script's lines as the interpreter reads a file of these bytes: a regular file in
+// the format its bytes call for, or a FIFO or device (`regular` false).
+std::vector<std::string> ScriptLines(std::string_view bytes, bool regular = true);
 
 // Everything in the script that will surely go wrong or is almost surely a typo, in
 // line order. Nothing is executed.
-std::vector<Finding> CheckScript(std::string_view bytes);
+std::vector<Finding> CheckScript(std::string_view bytes, bool regular = true);
 
-// Checks the script named `name` (the default-extension rule applies) and prints one
-// "NAME:LINE: text" line per finding on standard output. Returns the exit status:
-// 0 when nothing is found, 1 when something is, 2 when the script cannot be read.
-int RunCheck(const std::string& name);
+// Checks each script (a name that names no file gets the default extension) and prints
+// one "NAME:LINE: text" line per finding on standard output, NAME the file opened.
+// Returns the exit status: 0 when nothing is found in any, 1 when something is, 2 when
+// a script cannot be read.
+int RunCheck(const std::vector<std::string>& names);

@@ -1,6 +1,9 @@
 // Code page 437 glyphs, including the graphic glyphs of the control codes.
 #include "platform/cp437.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr char32_t kGlyphs[256] = {
@@ -77,11 +80,21 @@ void AppendGlyph(std::string& out, uint8_t code) {
 
 int Cp437FromUnicode(char32_t cp) {
   if (cp >= 0x20 && cp < 0x7F) return static_cast<int>(cp);
-  for (int i = 1; i < 256; ++i) {
-    if (i != 32 && kGlyphs[i] == cp) return i;
-  }
-  for (const Variant& v : kVariants) {
-    if (v.cp == cp) return v.code;
-  }
-  return -1;
+  // The glyph table read backwards, then the look-alikes, sorted once for a binary
+  // search: a script decodes every character of its text through here.
+  struct Entry {
+    char32_t cp;
+    uint8_t code;
+  };
+  static const std::vector<Entry> table = [] {
+    std::vector<Entry> t;
+    for (int i = 1; i < 256; ++i)
+      if (i != 32 && kGlyphs[i] != 0x20) t.push_back({kGlyphs[i], static_cast<uint8_t>(i)});
+    for (const Variant& v : kVariants) t.push_back({v.cp, v.code});
+    // The first code of a glyph wins, as a scan in code order would find it.
+    std::stable_sort(t.begin(), t.end(), [](const Entry& a, const Entry& b) { return a.cp < b.cp; });
+    return t;
+  }();
+  auto it = std::lower_bound(table.begin(), table.end(), cp, [](const Entry& e, char32_t c) { return e.cp < c; });
+  return it != table.end() && it->cp == cp ? it->code : -1;
 }

@@ -126,3 +126,12 @@ size_t FileRead(int fd, char* buf, size_t n) {
 }
 
 void FileClose(int fd) { close(fd); }
+
+void FileSeek(int fd, long long offset) {
+  if (lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) Raise(57);
+}
+
+bool FileExists(const std::string& name) {
+  struct stat st;
+  return stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}

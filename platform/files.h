@@ -12,3 +12,7 @@ long long FileRegularSize(int fd);
 // Reads up to n bytes; 0 at the end. A failing read raises error 57.
 size_t FileRead(int fd, char* buf, size_t n);
 void FileClose(int fd);
+// Moves the reading to `offset` bytes from the start of a regular file; raises 57.
+void FileSeek(int fd, long long offset);
+// True when `name`, exactly as given, names something other than a directory.
+bool FileExists(const std::string& name);

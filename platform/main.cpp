@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/keyboard.h"
@@ -29,7 +30,7 @@ constexpr const char* kUsageLine =
 void Usage() {
   std::printf(
       "%s\n"
-      "       rgs --check SCRIPT\n"
+      "       rgs --check SCRIPT...\n"
       "       rgs --help | --version\n"
       "\n"
       "Runs an RGS script on a 25 x 80 text console. Without SCRIPT it asks for the\n"
@@ -38,7 +39,7 @@ void Usage() {
       "  --columns 40|80  console width (default 80, or 40 in a narrower terminal)\n"
       "  --wav FILE       also render the speaker's tones into a WAV file\n"
       "  --trace FILE     write every statement, jump and error to FILE\n"
-      "  --check SCRIPT   report likely faults in SCRIPT without running it\n"
+      "  --check SCRIPT   report likely faults in each SCRIPT without running it\n"
       "  --help           show this help\n"
       "  --version        show the version\n"
       "\n"
@@ -57,8 +58,9 @@ void Usage() {
 struct Options {
   int columns = 0;  // 0: the default for the display
   std::string wav, trace;
-  bool check = false;  // --check: the script is read, not run
+  bool check = false;  // --check: the scripts are read, not run
   const char* script = nullptr;
+  std::vector<std::string> checked;  // the scripts --check reads
 };
 
 Options ParseArgs(int argc, char** argv) {
@@ -98,10 +100,14 @@ Options ParseArgs(int argc, char** argv) {
     } else if (a == "--") {
       if (i + 1 != argc - 1 || o.script) UsageError();
       o.script = argv[++i];
+      o.checked.push_back(o.script);
     } else if (a.size() > 1 && a[0] == '-') {
       UsageError();
     } else if (!o.script) {
       o.script = argv[i];
+      o.checked.push_back(argv[i]);
+    } else if (o.check) {
+      o.checked.push_back(argv[i]);
     } else {
       UsageError();
     }
@@ -121,7 +127,7 @@ void HostExit(int status) {
 
 int main(int argc, char** argv) {
   Options opt = ParseArgs(argc, argv);
-  if (opt.check) return RunCheck(opt.script);
+  if (opt.check) return RunCheck(opt.checked);
   // Both sides terminals: the console is drawn on the terminal. Keys from a terminal
   // with the screen going to a pipe: raw keys and a transcript. Keys from a pipe: the
   // transcript, wherever it goes.
@@ -141,14 +147,14 @@ int main(int argc, char** argv) {
 
   std::string name;
   if (opt.script) {
-    name = opt.script;
+    name = ArgumentScriptPath(opt.script);
   } else {
     for (const char* p = "FILENAME?"; *p; ++p) PutChar(static_cast<uint8_t>(*p));
     std::string line = ReadLine();
     NewLine();
-    name = TextField(line);
+    name = DefaultExtension(TextField(line));
   }
-  ScriptPath = DefaultExtension(name);
+  ScriptPath = name;
   try {
     ScriptOpen();
   } catch (const RunError& e) {

@@ -8,28 +8,6 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-TEST(CheckLines, FollowTheInterpretersLineRules) {
-  struct Case {
-    std::string bytes;
-    Lines lines;
-  } cases[] = {
-      {"", {}},
-      {"A", {"A"}},
-      {"A\r", {"A"}},
-      {"A\r\nB", {"A", "B"}},
-      {"A\rB\r", {"A", "B"}},
-      {"A\r\n\nB\r\n", {"A", "\nB"}},   // only the first LF belongs to the line end
-      {"A\nB\n", {"A\nB\n"}},           // LF alone ends nothing
-      {"\r\r", {"", ""}},
-      {"A\r\n\x1a" "B\r\n", {"A"}},     // nothing after a Ctrl-Z is read
-      {"A\x1a\r\nB", {"A"}},
-      {std::string("A\0B\r", 4), {std::string("A\0B", 3)}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ScriptLines(c.bytes), c.lines) << "bytes: " << c.bytes;
-}
-
 // Lines the statement cycle runs or skips on purpose: none of them is a finding.
 TEST(CheckFindings, NoneForWhatTheInterpreterAccepts) {
   const char* scripts[] = {
@@ -53,12 +31,41 @@ TEST(CheckFindings, NoneForWhatTheInterpreterAccepts) {
       "SWAPSTR a word\r\nSNSDISP word 1 word\r\nSTOP",
       "WHILE 1 0\r\nSTOP",                                 // its label is taken only when the loop ends
       "IFSTR a x\r\nSTOP\r\nLBLx",
+      "#!/usr/bin/env rgs\nSTOP\n",                       // a shebang line, LF line ends
+      "#!/usr/bin/env rgs\r\nSTOP\r\n",
+      "DISPLAY \xc9\xcd\xbb\r\nDISPLAY \xc8\xb3\xcd\xbc\r\nSTOP",  // box bytes, some UTF-8 by chance
+      "DISPLAY Caf\xc3\xa9 \xe2\x99\xa5\nSTOP\n",             // UTF-8 text, decoded
   };
   for (const char* s : scripts) {
     std::vector<Finding> found = CheckScript(s);
     EXPECT_TRUE(found.empty()) << "script: " << s << "\nfirst finding: line "
                                << (found.empty() ? 0 : found[0].line) << ": "
                                << (found.empty() ? "" : found[0].text);
+  }
+}
+
+// Text that the reading takes otherwise than an editor shows it: the line of the finding.
+TEST(CheckFindings, LineFeedsAndUtf8ThatAreNotReadAsSuch) {
+  struct Case {
+    std::string script;
+    bool regular;
+    long line;     // the line of the finding, 0 for none
+    const char* text;
+  } cases[] = {
+      {"SET 1 5\r\nSTOP\r\nDISPLAY added\n", true, 3, "line feed"},      // appended with echo
+      {"SET 1 5\r\n\nSTOP\r\n", true, 2, "line feed"},
+      {"SET 1 5\nSTOP\n", false, 1, "line feed"},                        // a FIFO keeps CR line ends
+      {"SET 1 5\nSTOP\n", true, 0, "line feed"},
+      {"DISPLAY Caf\xc3\xa9\r\nDISPLAY \x82\r\nSTOP", true, 1, "line 2 holds a byte that is not UTF-8"},
+      {"DISPLAY \x82\r\nDISPLAY \xe2\x99\xa5\r\nSTOP", true, 2, "code page 437"},
+      {"DISPLAY Caf\xc3\xa9\r\nSTOP", false, 1, "not a regular file"},
+      {"DISPLAY Caf\xc3\xa9\r\nSTOP", true, 0, "code page 437"},
+  };
+  for (const Case& c : cases) {
+    long line = 0;
+    for (const Finding& f : CheckScript(c.script, c.regular))
+      if (f.text.find(c.text) != std::string::npos) line = f.line;
+    EXPECT_EQ(line, c.line) << "script: " << c.script;
   }
 }
 

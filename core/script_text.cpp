@@ -1,0 +1,197 @@
+// Script text: line ends, the file's format (CR or LF, code page 437 or UTF-8), decoding, marker lines.
+#include "core/script_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr char kCtrlZ = 26;
+
+// The UTF-8 sequence at p: its length when it is a valid character (its code point in
+// *cp), 0 when it is not, -1 when the n bytes are a valid start that goes on past them.
+int ReadUtf8(const unsigned char* p, size_t n, uint32_t* cp) {
+  unsigned b = p[0];
+  if (b < 0x80) {
+    *cp = b;
+    return 1;
+  }
+  int len;
+  uint32_t v, least;
+  if (b >= 0xC2 && b <= 0xDF) len = 2, v = b & 0x1F, least = 0x80;
+  else if (b >= 0xE0 && b <= 0xEF) len = 3, v = b & 0x0F, least = 0x800;
+  else if (b >= 0xF0 && b <= 0xF4) len = 4, v = b & 0x07, least = 0x10000;
+  else return 0;
+  for (int k = 1; k < len; ++k) {
+    if (static_cast<size_t>(k) >= n) return -1;
+    if ((p[k] & 0xC0) != 0x80) return 0;
+    v = v << 6 | (p[k] & 0x3Fu);
+  }
+  // Overlong forms, surrogates and code points past Unicode are not characters.
+  if (v < least || (v >= 0xD800 && v <= 0xDFFF) || v > 0x10FFFF) return 0;
+  *cp = v;
+  return len;
+}
+
+const unsigned char* U(const char* p) { return reinterpret_cast<const unsigned char*>(p); }
+
+}  // namespace
+
+void FormatScan::Feed(std::string_view piece) {
+  if (ended) return;
+  if (const void* z = std::memchr(piece.data(), kCtrlZ, piece.size())) {
+    piece = piece.substr(0, static_cast<size_t>(static_cast<const char*>(z) - piece.data()));
+    ended = true;
+  }
+  if (piece.empty()) return;
+  cr = cr || std::memchr(piece.data(), '\r', piece.size());
+  lf = lf || std::memchr(piece.data(), '\n', piece.size());
+  if (seen < 3) {
+    // The byte-order mark, gathered across pieces.
+    for (size_t i = 0; i < piece.size() && seen + i < 3; ++i) head[seen + i] = piece[i];
+    if (seen + piece.size() >= 3) bom = std::memcmp(head, "\xEF\xBB\xBF", 3) == 0;
+  }
+  seen += piece.size();
+  if (invalid) return;
+  // A sequence cut by the previous piece is completed first.
+  while (carried > 0 && !piece.empty()) {
+    carry[carried++] = piece.front();
+    piece.remove_prefix(1);
+    uint32_t c;
+    int r = ReadUtf8(U(carry), static_cast<size_t>(carried), &c);
+    if (r == 0) {
+      invalid = true;
+      return;
+    }
+    if (r > 0) {
+      multibyte = true;
+      carried = 0;
+    }
+  }
+  const char* p = piece.data();
+  size_t n = piece.size(), i = 0;
+  while (i < n) {
+    if (static_cast<unsigned char>(p[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    uint32_t c;
+    int r = ReadUtf8(U(p + i), n - i, &c);
+    if (r == 0) {
+      invalid = true;
+      return;
+    }
+    if (r < 0) {
+      carried = static_cast<int>(n - i);
+      std::memcpy(carry, p + i, n - i);
+      return;
+    }
+    multibyte = true;
+    i += static_cast<size_t>(r);
+  }
+}
+
+ScriptFormat FormatScan::Result() const {
+  ScriptFormat f;
+  if (!cr && lf) f.line_end = '\n';
+  f.utf8 = multibyte && !invalid && carried == 0;
+  if (f.utf8 && bom) f.skip = 3;
+  return f;
+}
+
+ScriptFormat FormatOf(std::string_view bytes) {
+  FormatScan s;
+  s.Feed(bytes);
+  return s.Result();
+}
+
+std::string_view UpToCtrlZ(std::string_view bytes) { return bytes.substr(0, bytes.find(kCtrlZ)); }
+
+LineScan ScanLine(std::string_view piece, char line_end) {
+  LineScan s;
+  const char* p = piece.data();
+  const char* e = static_cast<const char*>(std::memchr(p, line_end, piece.size()));
+  size_t upto = e ? static_cast<size_t>(e - p) : piece.size();
+  if (const char* z = static_cast<const char*>(std::memchr(p, kCtrlZ, upto))) {
+    s.size = s.used = static_cast<size_t>(z - p);
+    s.ended = s.ctrl_z = true;
+  } else if (e) {
+    s.size = upto;
+    s.used = upto + 1;
+    s.ended = true;
+    s.cr = line_end == '\r';
+  } else {
+    s.size = s.used = upto;
+  }
+  return s;
+}
+
+void SplitScript(std::string_view bytes, const ScriptFormat& f, std::string& text, std::vector<LineSpan>& lines) {
+  bytes = UpToCtrlZ(bytes);
+  bytes.remove_prefix(std::min(f.skip, bytes.size()));
+  text.clear();
+  lines.clear();
+  if (!f.utf8) text.assign(bytes);
+  size_t pos = 0, n = bytes.size();
+  while (pos < n) {
+    LineScan s = ScanLine(bytes.substr(pos), f.line_end);
+    if (f.utf8) {
+      size_t start = text.size();
+      AppendDecoded(text, bytes.substr(pos, s.size));
+      lines.push_back({static_cast<uint32_t>(start), static_cast<uint32_t>(text.size() - start)});
+    } else {
+      lines.push_back({static_cast<uint32_t>(pos), static_cast<uint32_t>(s.size)});
+    }
+    pos += s.used;
+    if (s.cr && pos < n && LfAfterCr(bytes[pos])) ++pos;
+  }
+}
+
+void AppendDecoded(std::string& out, std::string_view utf8) {
+  const char* p = utf8.data();
+  size_t n = utf8.size(), i = 0;
+  while (i < n) {
+    uint32_t c;
+    int r = static_cast<unsigned char>(p[i]) < 0x80 ? 1 : ReadUtf8(U(p + i), n - i, &c);
+    if (r <= 1) {
+      out.push_back(p[i++]);
+      continue;
+    }
+    int code = Cp437FromUnicode(c);
+    out.push_back(code < 0 ? '?' : static_cast<char>(code));
+    i += static_cast<size_t>(r);
+  }
+}
+
+size_t FindUtf8Text(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) continue;
+    uint32_t c;
+    if (ReadUtf8(U(bytes.data() + i), bytes.size() - i, &c) > 1 && Cp437FromUnicode(c) >= 0) return i;
+  }
+  return std::string_view::npos;
+}
+
+size_t FindNonUtf8(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size();) {
+    uint32_t c;
+    int r = ReadUtf8(U(bytes.data() + i), bytes.size() - i, &c);
+    if (r <= 0) return i;
+    i += static_cast<size_t>(r);
+  }
+  return std::string_view::npos;
+}
+
+std::string_view FirstFive(std::string_view line) {
+  line = line.substr(0, 5);
+  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+  return line;
+}
+
+bool MarkerMatches(std::string_view line, std::string_view marker, std::string_view label, MatchRule rule) {
+  if (rule == MatchRule::kFirstFive) line = FirstFive(line);
+  return line.size() == marker.size() + label.size() && line.substr(0, marker.size()) == marker &&
+         line.substr(marker.size()) == label;
+}
