@@ -44,6 +44,9 @@ void Turn() {
   FuzzCountStatement();
 #endif
   PreviousStatement = StatementText;
+  // A Ctrl+S is honoured here, so the debugger's C shows the statement that ran last; a
+  // request made while its prompt waited opens it again before the next line is read.
+  while (DebugRequested()) Debugger();
   if (!ScriptNextStatement()) Raise(62);
   if (Tracing()) TraceStatement(ScriptLine(), StatementText.view());
   const LineCode* c = StatementText.code;
@@ -62,10 +65,7 @@ void StatementCycle() {
         ErrorReport(code);
         Debugger();
       }
-      for (;;) {
-        if (DebugRequested()) Debugger();
-        Turn();
-      }
+      for (;;) Turn();
     } catch (const RunError& e) {
       // Also errors raised at the debugger prompt, such as a register that cannot be shown.
       pending = e.code;

@@ -112,7 +112,6 @@ void FuzzReset(const std::string& script_path, const std::string& keys, int colu
     std::abort();
   input.eof = false;
   input.debug_request = false;
-  input.poll_countdown = 0;
   host_attention.store(true);  // the first statement looks at the keys
   input.wake_fd = -1;
   input.on_wake = nullptr;

@@ -19,7 +19,9 @@ Key KeyWait();
 bool KeyPoll(Key& key);
 
 // Set whenever the next statement boundary has something to look at: typed bytes, a
-// pending request, a frame to draw, a signal. The one test made before every statement.
+// pending request, a new next byte of headless input, a frame to draw, a signal, or the
+// input ticker's 10 ms beat for a pipe or a terminal. The one test made before every
+// statement; the boundary clears it while it looks.
 extern std::atomic<bool> host_attention;
 bool DebugRequestedSlow();
 

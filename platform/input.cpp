@@ -2,10 +2,15 @@
 #include "platform/input.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "platform/watch.h"
 
@@ -31,12 +36,47 @@ void TakeControls(size_t from) {
   input.len = w;
 }
 
+// Bytes from a pipe or a terminal may come at any moment, also while a script runs
+// without asking for keys. This ticker makes the statement boundary look at them every
+// 10 ms; it only raises the flag that the boundary tests anyway, so a running script
+// pays no clock call and no system call for it. Detached, and it holds nothing.
+void StartTicker() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &old);  // signals go to the interpreter thread
+  std::thread([] {
+    timespec d{0, 10 * 1000 * 1000};
+    for (;;) {
+      nanosleep(&d, nullptr);
+      host_attention.store(true, std::memory_order_relaxed);
+    }
+  }).detach();
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+int64_t NowNs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// A regular file holds every key it will ever give, so its bytes are simply read when
+// the boundary needs the next one, and a key is seen at the same statement every run.
+bool IsRegularFile(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 }  // namespace
 
 void InputInit(int fd, bool terminal) {
   input.fd = fd;
   input.terminal = terminal;
   input.decoder.terminal = terminal;
+  if (!IsRegularFile(fd)) StartTicker();
 }
 
 bool InputFill(int timeout_ms) {
@@ -53,7 +93,8 @@ bool InputFill(int timeout_ms) {
   int r = poll(pfd, input.wake_fd >= 0 ? 2 : 1, full ? 0 : timeout_ms < 0 ? -1 : timeout_ms);
   if (r < 0) return errno == EINTR;
   if (input.wake_fd >= 0 && (pfd[1].revents & POLLIN) && input.on_wake) input.on_wake();
-  if (r == 0 || !(pfd[0].revents & (POLLIN | POLLHUP | POLLERR))) return true;
+  // A closed descriptor (POLLNVAL) fails the read below and so ends the input.
+  if (r == 0 || !(pfd[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return true;
   size_t had = input.len;
   ssize_t got = read(input.fd, input.buf + input.len, sizeof input.buf - input.len);
   if (got > 0) {
@@ -71,6 +112,8 @@ bool InputFill(int timeout_ms) {
 // request and a Ctrl+C ends the run; other bytes are dropped.
 static bool Take(const Decoded& d, Key& key) {
   input.pos += d.used;
+  // Another byte is next now: the next statement boundary looks whether it is a Ctrl+S.
+  if (!input.terminal) host_attention.store(true, std::memory_order_relaxed);
   switch (d.event) {
     case KeyEvent::kKey:
       WatchSync();  // a script changed while the keys were awaited is read anew
@@ -120,43 +163,54 @@ bool KeyPoll(Key& key) {
   }
 }
 
-bool DebugRequestedSlow() {
-  if (input.terminal) {
-    // The common case: one relaxed load. The ticker sets the flag some 40 times a second.
-    if (!host_attention.load(std::memory_order_relaxed)) return false;
-    host_attention.store(false, std::memory_order_relaxed);
-    InputFill(0);
-    DisplaySync();
-    bool asked = input.debug_request;
-    input.debug_request = false;
-    return asked;
-  }
-  if (input.debug_request) {
-    input.debug_request = false;
-    return true;
-  }
-  // Headless: a Ctrl+S is honoured when it is the next unread byte.
-  if (input.pos == input.len) {
-    if (input.eof) {
-      // Nothing more can come: quiet until a key read sets a request.
-      host_attention.store(false, std::memory_order_relaxed);
-      return false;
+namespace {
+
+// Headless input: true (and the byte consumed) when a Ctrl+S is the next unread byte. An LF
+// that belongs to the CR before it is skipped first; consuming the Ctrl+S ends that CR's
+// claim, so an LF after it is Enter.
+bool CtrlSIsNext() {
+  for (;;) {
+    if (input.pos == input.len) {
+      if (input.eof) return false;
+      // A regular file always answers; a pipe may have nothing yet, and the ticker
+      // brings the boundary back here soon.
+      InputFill(0);
+      if (input.pos == input.len) return false;
     }
-    if (input.poll_countdown-- > 0) return false;
-    input.poll_countdown = 1024;
-    InputFill(0);
-    if (input.pos == input.len) return false;
-  }
-  if (input.decoder.after_cr && input.buf[input.pos] == 10) {
+    uint8_t b = input.buf[input.pos];
+    if (b == 10 && input.decoder.after_cr) {
+      ++input.pos;
+      input.decoder.after_cr = false;
+      continue;
+    }
+    if (b == 3) HostExit(130);
+    if (b != 19) return false;
     ++input.pos;
     input.decoder.after_cr = false;
-    if (input.pos == input.len) return false;
-  }
-  uint8_t b = input.buf[input.pos];
-  if (b == 19) {
-    ++input.pos;
     return true;
   }
-  if (b == 3) HostExit(130);
-  return false;
+}
+
+// Frames at a statement boundary at most this often; the tickers ask more often than that.
+constexpr int64_t kFrameNs = 18 * 1000 * 1000;
+
+}  // namespace
+
+bool DebugRequestedSlow() {
+  // Cleared first, so that whatever raises it from here on is looked at next time. While
+  // the next unread byte stays the same, nothing needs looking at again.
+  host_attention.store(false, std::memory_order_relaxed);
+  if (input.terminal) {
+    InputFill(0);  // a typed Ctrl+S becomes the request wherever it stands
+    int64_t now = NowNs();
+    if (now - input.synced_ns >= kFrameNs) {
+      input.synced_ns = now;
+      DisplaySync();
+    }
+  }
+  bool asked = input.debug_request || (!input.terminal && CtrlSIsNext());
+  input.debug_request = false;
+  // When the debugger returns, the check is made again: a second request opens it again.
+  if (asked) host_attention.store(true, std::memory_order_relaxed);
+  return asked;
 }

@@ -1,16 +1,17 @@
 // Key input from standard input: bytes read only when the interpreter asks, decoded to keys.
 #pragma once
 #include <atomic>
+#include <cstdint>
 
 #include "platform/keys.h"
 
 struct KeyInput {
   int fd = 0;
-  bool terminal = false;     // a terminal: UTF-8, Alt keys, Ctrl+S looked for in all typed bytes
+  bool terminal = false;     // a terminal: Alt keys, Ctrl+S looked for in all typed bytes
   bool eof = false;          // no more bytes will come
-  bool debug_request = false;
-  unsigned poll_countdown = 0;  // statements until headless input is looked at again
-  // The frame ticker and the signal handlers raise host_attention (platform/host.h).
+  bool debug_request = false;  // a Ctrl+S met while keys were read, not yet honoured
+  int64_t synced_ns = 0;       // when a statement boundary last brought the display up to date
+  // The tickers and the signal handlers raise host_attention (platform/host.h).
   int wake_fd = -1;             // read end of the signal self-pipe, polled beside fd
   void (*on_wake)() = nullptr;  // handles what the self-pipe announced
   uint8_t buf[4096];

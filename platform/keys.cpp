@@ -45,9 +45,11 @@ int WithModifiers(int ext, int mods) {
   return ext;
 }
 
-// The PC extended code for a final letter (arrows, Home, End, F1-F4).
+// The PC extended code for a final letter (arrows, Home, End, F1-F4, keypad 5, Shift+Tab).
 int LetterKey(uint8_t c) {
   switch (c) {
+    case 'E': case 'G': return 76;  // keypad 5: xterm sends E, the Linux console G
+    case 'Z': return 15;            // Shift+Tab
     case 'A': return 72;  // Up
     case 'B': return 80;  // Down
     case 'C': return 77;  // Right
@@ -195,20 +197,44 @@ Decoded Ss3(const uint8_t* p, size_t n, bool at_end) {
   return Make(KeyEvent::kDropped, used);
 }
 
-// A UTF-8 character typed in a terminal, mapped to its code page 437 code.
-Decoded Utf8(const uint8_t* p, size_t n, bool at_end) {
+// A UTF-8 character, mapped to its code page 437 code. A character with no code, or
+// whose code is a control code's glyph (the PC cannot type those), is dropped. Bytes that
+// start no valid sequence are dropped from a terminal; headless input takes such a byte
+// as the code page 437 character it is, so a file of such bytes keeps its keys.
+Decoded Utf8(const uint8_t* p, size_t n, bool at_end, bool terminal) {
   uint8_t b = p[0];
-  size_t len = b >= 0xF0 && b < 0xF8 ? 4 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xC0 && b < 0xE0 ? 2 : 0;
-  if (len == 0) return Make(KeyEvent::kDropped, 1);  // a stray continuation or invalid byte
-  char32_t cp = b & (0x7F >> len);
-  for (size_t i = 1; i < len; ++i) {
-    if (i >= n) return at_end ? Make(KeyEvent::kDropped, i) : Make(KeyEvent::kNeedMore, 0);
-    if ((p[i] & 0xC0) != 0x80) return Make(KeyEvent::kDropped, i);
-    cp = (cp << 6) | (p[i] & 0x3F);
+  size_t len = 0;
+  uint8_t lo = 0x80, hi = 0xBF;  // the range of the second byte: no overlong forms, no
+                                 // surrogates, nothing beyond U+10FFFF
+  if (b >= 0xC2 && b <= 0xDF) {
+    len = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
   }
-  int code = Cp437FromUnicode(cp);
-  if (code < 0) return Make(KeyEvent::kDropped, len);
-  return Make(KeyEvent::kKey, len, static_cast<uint8_t>(code));
+  size_t bad = 1;  // bytes that make no character
+  if (len > 0) {
+    char32_t cp = b & (0x7F >> len);
+    size_t i = 1;
+    for (; i < len; ++i) {
+      if (i >= n && !at_end) return Make(KeyEvent::kNeedMore, 0);
+      if (i >= n || p[i] < (i == 1 ? lo : 0x80) || p[i] > (i == 1 ? hi : 0xBF)) break;
+      cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    if (i == len) {
+      int code = Cp437FromUnicode(cp);
+      if (code < 32 || code == 127) return Make(KeyEvent::kDropped, len);
+      return Make(KeyEvent::kKey, len, static_cast<uint8_t>(code));
+    }
+    bad = i;
+  }
+  if (!terminal) return Make(KeyEvent::kKey, 1, b);
+  return Make(KeyEvent::kDropped, bad);
 }
 
 }  // namespace
@@ -252,6 +278,6 @@ Decoded KeyDecoder::Next(const uint8_t* p, size_t n, bool at_end) {
     }
     return Make(KeyEvent::kKey, 1, kEsc);
   }
-  if (b >= 128 && terminal) return Utf8(p, n, at_end);
+  if (b >= 128) return Utf8(p, n, at_end, terminal);
   return Make(KeyEvent::kKey, 1, b);
 }

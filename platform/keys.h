@@ -22,7 +22,7 @@ struct Decoded {
 };
 
 struct KeyDecoder {
-  bool terminal = false;   // UTF-8 input and Alt+letter, as terminals send them
+  bool terminal = false;   // Alt+letter decoded, and bytes that start no UTF-8 character dropped
   bool after_cr = false;   // the last byte decoded was a CR, so an LF belongs to it
   int want_report = 0;       // cursor-position reports asked for and not yet seen
 

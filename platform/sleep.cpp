@@ -1,4 +1,4 @@
-// DELAY's wait: a sleep to a deadline on the monotonic clock, watching a terminal for Ctrl+C.
+// DELAY's wait: a sleep to a deadline on the monotonic clock, watching a terminal's keys.
 #include "platform/sleep.h"
 
 #include <time.h>
@@ -24,31 +24,34 @@ void SleepUntil(int64_t deadline) {
   }
 }
 
-}  // namespace
-
-void DelayNanoseconds(int64_t ns) {
-  if (ns <= 0) return;
-  int64_t start = Now();
-  int64_t deadline = ns > INT64_MAX - start ? INT64_MAX : start + ns;
+// Typed keys are read into the key input as they come: a Ctrl+C among them ends the run
+// and a Ctrl+S ends the wait, so the debugger opens at once.
+void WaitUntil(int64_t deadline) {
   for (;;) {
     // Headless input is read only when a key is asked for; a full buffer takes nothing more.
     if (!input.terminal || input.eof || (input.pos == 0 && input.len == sizeof input.buf)) {
       SleepUntil(deadline);
       return;
     }
+    if (input.debug_request) return;
     int64_t left = deadline - Now();
     if (left <= 0) return;
     if (left < 1000000) {  // finer than the input wait can count
       SleepUntil(deadline);
       return;
     }
-    // Waits for typed bytes (or a signal the terminal handles) at most until the deadline.
-    size_t kept = input.len - input.pos;
     int ms = left / 1000000 > 1000000 ? 1000000 : static_cast<int>(left / 1000000);
-    if (!InputFill(ms)) continue;  // the end of input: the next turn just sleeps
-    // Only the bytes just read are new; a Ctrl+C among them ends the run at once.
-    for (size_t i = input.pos + kept; i < input.len; ++i) {
-      if (input.buf[i] == 3) HostExit(130);
-    }
+    InputFill(ms);  // at the end of input the next turn just sleeps
   }
+}
+
+}  // namespace
+
+void DelayNanoseconds(int64_t ns) {
+  if (ns <= 0) return;
+  int64_t start = Now();
+  int64_t deadline = ns > INT64_MAX - start ? INT64_MAX : start + ns;
+  WaitUntil(deadline);
+  // Input may have come meanwhile: the next statement boundary looks at it.
+  host_attention.store(true, std::memory_order_relaxed);
 }

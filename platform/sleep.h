@@ -3,5 +3,6 @@
 #include <cstdint>
 
 // Sleeps `ns` nanoseconds. In a terminal, bytes typed meanwhile go into the key input
-// buffer and a Ctrl+C among them ends the run; headless input is not read.
+// buffer, a Ctrl+C among them ends the run and a Ctrl+S cuts the sleep short (the
+// debugger opens before the next statement); headless input is not read.
 void DelayNanoseconds(int64_t ns);

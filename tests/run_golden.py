@@ -3,7 +3,8 @@
 
 A case is NAME.rgs in a feature folder, with optional files beside it:
   NAME.keys    the bytes typed, as text with escapes (\\r \\n \\e \\t \\xNN \\\\);
-               line breaks in the file itself are ignored
+               line breaks in the file itself are ignored; rgs reads them from a
+               regular file, so every key is seen at the same statement every run
   NAME.out     the expected standard output (the transcript), byte for byte
   NAME.err     the expected standard error (default: empty)
   NAME.status  the expected exit status (default: 0)
@@ -18,6 +19,7 @@ import difflib
 import os
 import subprocess
 import sys
+import tempfile
 import time
 
 
@@ -68,11 +70,14 @@ def run_case(rgs, script, update):
         elif line.strip():
             env.pop(line.strip(), None)
     started = time.monotonic()
-    try:
-        p = subprocess.run([rgs] + argv, input=stdin, capture_output=True, cwd=folder or ".",
-                           env=env, timeout=30)
-    except subprocess.TimeoutExpired:
-        return [f"{script}: timed out"]
+    with tempfile.TemporaryFile() as keys_file:
+        keys_file.write(stdin)
+        keys_file.seek(0)
+        try:
+            p = subprocess.run([rgs] + argv, stdin=keys_file, capture_output=True, cwd=folder or ".",
+                               env=env, timeout=30)
+        except subprocess.TimeoutExpired:
+            return [f"{script}: timed out"]
     elapsed = time.monotonic() - started
     want_out = read(base + ".out", b"", binary=True)
     want_err = read(base + ".err", b"", binary=True)

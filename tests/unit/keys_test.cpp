@@ -74,6 +74,11 @@ const std::vector<Case> kTerminalCases = {
     {"UTF-8 to code page 437", "\xc3\xa9\xe2\x96\x91\xce\xb2\xcf\x80", {"k130", "k176", "k225", "k227"}},
     {"UTF-8 without a code page 437 glyph", "\xe4\xb8\xad" "a", {"k97"}},
     {"a stray continuation byte", "\x80z", {"k122"}},
+    {"Shift+Tab, and keypad 5 from xterm, the Linux console and application mode",
+     "\x1b[Z\x1b[E\x1b[G\x1bOE", {"x15", "x76", "x76", "x76"}},
+    {"glyphs of control codes cannot be typed", "\xe2\x99\xaa\xe2\x86\x92\xe2\x8c\x82" "a", {"k97"}},
+    {"overlong, surrogate and too large sequences are no characters",
+     "\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80\xf8" "b", {"k98"}},
 };
 
 TEST(KeyDecoderTest, TerminalSequences) {
@@ -85,7 +90,13 @@ TEST(KeyDecoderTest, TerminalSequences) {
 }
 
 const std::vector<Case> kHeadlessCases = {
-    {"bytes 128-255 are code page 437 codes", "\xc3\xa9", {"k195", "k169"}},
+    {"UTF-8 as a terminal sends it", "\xc3\xa9\xe2\x96\x91\xc2\xa0\xce\xbc", {"k130", "k176", "k255", "k230"}},
+    {"no code page 437 code, or a control code's glyph: dropped",
+     "\xe4\xb8\xad\xe2\x99\xaa\xe2\x86\x92\xe2\x8c\x82" "a", {"k97"}},
+    {"a byte that starts no character is its code page 437 character",
+     "\x80\xc3" "a\xe2\x96" "b\xff", {"k128", "k195", "k97", "k226", "k150", "k98", "k255"}},
+    {"overlong and surrogate forms byte by byte", "\xc0\xaf\xed\xa0\x80", {"k192", "k175", "k237", "k160", "k128"}},
+    {"a character cut off by the end of the input", "\xe2\x96", {"k226", "k150"}},
     {"no Alt: ESC and a letter are Escape and the letter", "\x1bx", {"k27", "k120"}},
     {"the same sequences as a terminal", "\x1b[A\x1bOP\x1b[3~", {"x72", "x59", "x83"}},
     {"a sequence cut short by the next one", "\x1bO\x1b[B\x1b[\x1b[A", {"x80", "x72"}},
