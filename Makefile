@@ -9,7 +9,7 @@ DEBIAN_PACKAGES = cmake make g++ clang libgtest-dev libgmock-dev googletest pyth
                   python3-pyte tmux libasound2-dev groff-base libclang-rt-14-dev \
                   libbenchmark-dev procps
 
-.PHONY: all run test deps unit install clean fuzz memcheck
+.PHONY: all run test deps unit install clean fuzz memcheck stress
 
 all: $(BUILD)/rgs
 
@@ -54,6 +54,12 @@ memcheck:
 	@test -f $(MEMCHECK_BUILD)/CMakeCache.txt || cmake -S . -B $(MEMCHECK_BUILD) -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(MEMCHECK_BUILD) -j $(JOBS)
 	sh tests/robustness/memcheck.sh $(MEMCHECK_BUILD) $(JOBS)
+
+# The golden Ctrl+S cases, each run 200 times at once beside busy processes: a key read
+# from a file must be seen at the same statement however the runs are scheduled.
+stress: all
+	python3 tests/keys/stress_ctrl_s.py --rgs $(BUILD)/rgs --runs 200 --load 8 \
+	  tests/scripts/debugger/ctrl_s*.rgs
 
 install: all
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))

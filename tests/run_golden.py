@@ -54,7 +54,7 @@ def read(path, default=None, binary=False):
         return f.read()
 
 
-def run_case(rgs, script, update):
+def run_case(rgs, script, update, extra_env=None):
     base = script[:-4]
     folder, name = os.path.split(script)
     keys = read(base + ".keys")
@@ -62,6 +62,7 @@ def run_case(rgs, script, update):
     args = read(base + ".args")
     argv = [a.replace("{script}", name) for a in args.splitlines() if a] if args is not None else [name]
     env = dict(os.environ)
+    env.update(extra_env or {})
     env.pop("SHELL", None) if read(base + ".env") is None else None
     for line in (read(base + ".env") or "").splitlines():
         if "=" in line:
