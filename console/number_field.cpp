@@ -18,7 +18,7 @@ int DigitValue(char c) {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The text after "&": base letter, digits, 16 bits taken as signed.
-long double Prefixed(std::string_view s, size_t i) {
+Extended Prefixed(std::string_view s, size_t i) {
   unsigned base = 8;
   if (i < s.size()) {
     char c = s[i];
@@ -33,15 +33,15 @@ long double Prefixed(std::string_view s, size_t i) {
     if (d >= static_cast<int>(base)) break;
     any = true;
     v = v * base + static_cast<uint32_t>(d);
-    if (v > 65535) return 0.0L;  // further digits only make it larger
+    if (v > 65535) return Extended(0);  // further digits only make it larger
   }
-  if (!any) return 0.0L;
-  return static_cast<long double>(v >= 32768 ? static_cast<int32_t>(v) - 65536 : static_cast<int32_t>(v));
+  if (!any) return Extended(0);
+  return Extended(v >= 32768 ? static_cast<int32_t>(v) - 65536 : static_cast<int32_t>(v));
 }
 
 // M * 10^k in the extended format; k is at most a few thousand either way.
-long double Scale(uint64_t m, int k) {
-  long double x = static_cast<long double>(m);
+Extended Scale(uint64_t m, int k) {
+  Extended x = static_cast<Extended>(m);
   if (k > 0) return x * PowerOfTen(static_cast<unsigned>(k));
   // 10^4932 is the largest power of ten the extended format holds, so a deeper
   // division is done in two steps.
@@ -55,7 +55,7 @@ long double Scale(uint64_t m, int k) {
 
 }  // namespace
 
-long double NumberField(std::string_view s) {
+Extended NumberField(std::string_view s) {
   size_t i = 0;
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n')) ++i;
   if (i < s.size() && s[i] == '&') return Prefixed(s, i + 1);
@@ -90,7 +90,7 @@ long double NumberField(std::string_view s) {
       ++scale;  // a dropped digit before the point still counts for the magnitude
     }
   }
-  if (!any) return 0.0L;
+  if (!any) return Extended(0);
 
   int exponent = 0;
   if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
@@ -104,11 +104,11 @@ long double NumberField(std::string_view s) {
     if (eneg) exponent = -exponent;
   }
 
-  long double v = 0.0L;
+  Extended v = Extended(0);
   if (m != 0) {
     // The number written lies in [10^(kept-1+k), 10^(kept+k)).
     int k = scale + exponent;
-    if (kept - 1 + k >= 4932) v = std::ldexp(1.0L, 127);
+    if (kept - 1 + k >= 4932) v = Wide(0x1p127f);
     else if (kept + k > -4933) v = Scale(m, k);
   }
   return negative ? -v : v;

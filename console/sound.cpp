@@ -7,6 +7,7 @@
 #include "core/error.h"
 #include "core/number_reader.h"
 #include "core/words.h"
+#include "numeric/extended.h"
 #include "platform/display.h"
 #include "platform/host.h"
 #include "platform/shell.h"
@@ -26,14 +27,14 @@ void CmdAlert() {
 void CmdDelay() {
   float v = NumberWord(2);
   if (v < 0.001f) return;
-  float count = static_cast<float>(static_cast<long double>(v) * 800000.0L);
+  float count = static_cast<float>(Wide(v) * Extended(800000));
   if (std::isinf(count)) Raise(6);
   // The counting loop runs once for each whole number from 1 to count; one step is
   // 1.25 microseconds. A single-precision counter could not pass 2^24, but the wait is
   // taken as the count says rather than as a loop that would never end.
-  long double steps = std::floor(static_cast<long double>(count));
+  Extended steps = Floor(Wide(count));
   DisplaySync();
-  DelayNanoseconds(steps >= 7.0e15L ? INT64_MAX : static_cast<int64_t>(steps) * 1250);
+  DelayNanoseconds(steps >= Extended(int64_t{7000000000000000}) ? INT64_MAX : static_cast<int64_t>(steps) * 1250);
   WatchSync();  // a script changed meanwhile is read anew at the next jump
 }
 

@@ -4,27 +4,12 @@
 #include <cmath>
 #include <string>
 
-#include "core/error.h"
+#include "numeric/power.h"
+#include "numeric/rounding.h"
 
-long double PowerOfTen(unsigned k) {
-  long double p = 10.0L;
-  int top = 31;
-  while (top > 0 && !(k >> top & 1u)) --top;
-  for (int bit = top - 1; bit >= 0; --bit) {
-    p = p * p;
-    if (k >> bit & 1u) p = p * 10.0L;
-  }
-  return p;
-}
+Extended PowerOfTen(unsigned k) { return SquareAndMultiply(Extended(10), k); }
 
 namespace {
-
-// Rounds an extended value to single precision; beyond the range is an overflow.
-float Single(long double x) {
-  float f = static_cast<float>(x);
-  if (std::isinf(f)) Raise(6);
-  return f;
-}
 
 // One digit pass over the reversed text: acc = sum of digit * 10^position. The digit
 // value d persists across calls within one ReadNumber.
@@ -33,8 +18,8 @@ float DigitPass(std::string_view r, float& d) {
   for (size_t i = 1; i <= r.size(); ++i) {
     char c = r[i - 1];
     if (c >= '0' && c <= '9') d = static_cast<float>(c - '0');
-    float p = Single(PowerOfTen(static_cast<unsigned>(i)));
-    acc = Single(static_cast<long double>(p) * static_cast<long double>(d) + static_cast<long double>(acc));
+    float p = StoreSingle(PowerOfTen(static_cast<unsigned>(i)));
+    acc = StoreSingle(Wide(p) * Wide(d) + Wide(acc));
   }
   return acc;
 }
@@ -42,7 +27,7 @@ float DigitPass(std::string_view r, float& d) {
 float IntegerReading(std::string_view s, float& d) {
   std::string r(s.rbegin(), s.rend());
   float acc = DigitPass(r, d);
-  return Single(static_cast<long double>(acc) / 10.0L);
+  return StoreSingle(Wide(acc) / Extended(10));
 }
 
 }  // namespace
@@ -68,11 +53,11 @@ float ReadNumber(std::string_view text) {
     r.append(b.rbegin(), b.rend());
     float acc = DigitPass(r, d);
     unsigned n = static_cast<unsigned>(r.size());
-    acc = Single(static_cast<long double>(acc) / 10.0L);
-    long double pn = PowerOfTen(n);
-    acc = Single(static_cast<long double>(acc) / pn);
-    acc = Single(static_cast<long double>(acc) - (1.0L / pn) * static_cast<long double>(ip));
-    value = Single(static_cast<long double>(ip) + static_cast<long double>(acc));
+    acc = StoreSingle(Wide(acc) / Extended(10));
+    Extended pn = PowerOfTen(n);
+    acc = StoreSingle(Wide(acc) / pn);
+    acc = StoreSingle(Wide(acc) - (Extended(1) / pn) * Wide(ip));
+    value = StoreSingle(Wide(ip) + Wide(acc));
   }
-  return Single(static_cast<long double>(sign) * static_cast<long double>(value));
+  return StoreSingle(Wide(sign) * Wide(value));
 }

@@ -2,10 +2,12 @@
 #pragma once
 #include <string_view>
 
+#include "numeric/extended.h"
+
 // Reads a text as a single-precision number, right to left, every character a digit
 // position (a non-digit repeats the digit examined before it). Raises error 6 when a
 // power of ten or a running sum exceeds the single-precision range.
 float ReadNumber(std::string_view text);
 
 // 10^k (k >= 1) in the extended format by the binary method, rounding every product.
-long double PowerOfTen(unsigned k);
+Extended PowerOfTen(unsigned k);

@@ -5,6 +5,7 @@
 #include "core/number_reader.h"
 #include "core/state.h"
 #include "core/words.h"
+#include "numeric/extended.h"
 #include "numeric/power.h"
 #include "numeric/rounding.h"
 
@@ -43,8 +44,6 @@ void RegisterPair(Op op) {
   reg.num[b] = operand_copy;
 }
 
-long double Wide(float f) { return static_cast<long double>(f); }
-
 // A decoded line with both operand words, whose value reads without an error, runs
 // prepared: its register and value were worked out when the line was decoded. Only
 // the blank that taking word 2 appends is left to do.
@@ -67,14 +66,14 @@ void PreparedLiteral(Op op) {
   if (c->fast_reg >= 0) reg.num[c->fast_reg] = StoreSingle(op(reg.num[c->fast_reg], c->fast_value));
 }
 
-long double Quotient(float a, float b) {
+Extended Quotient(float a, float b) {
   if (b == 0) Raise(11);
   return Wide(a) / Wide(b);
 }
 
-long double Sum(float r, float v) { return Wide(r) + Wide(v); }
-long double Difference(float r, float v) { return Wide(r) - Wide(v); }
-long double Product(float r, float v) { return Wide(r) * Wide(v); }
+Extended Sum(float r, float v) { return Wide(r) + Wide(v); }
+Extended Difference(float r, float v) { return Wide(r) - Wide(v); }
+Extended Product(float r, float v) { return Wide(r) * Wide(v); }
 
 void PreparedSet() {
   Statement& s = StatementText;
@@ -113,7 +112,7 @@ void CmdExp() { WithLiteral(Power); }
 void CmdNeg() {
   int r = NumRegOf(WordOf(2));
   if (r < 0) return;
-  reg.num[r] = StoreSingle(-1.0L * Wide(reg.num[r]));
+  reg.num[r] = StoreSingle(Extended(-1) * Wide(reg.num[r]));
 }
 
 void CmdAddreg() {

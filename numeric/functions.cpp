@@ -7,6 +7,7 @@
 #include "core/number_reader.h"
 #include "core/state.h"
 #include "core/words.h"
+#include "numeric/extended.h"
 #include "numeric/random.h"
 #include "numeric/rounding.h"
 
@@ -18,12 +19,12 @@ template <typename Fn>
 void OnRegister(Fn fn) {
   int r = NumRegOf(WordOf(2));
   if (r < 0) return;
-  reg.num[r] = StoreSingle(fn(static_cast<long double>(reg.num[r])));
+  reg.num[r] = StoreSingle(fn(Wide(reg.num[r])));
 }
 
-long double Ln(long double x) {
+Extended Ln(Extended x) {
   if (!(x > 0)) Raise(5);
-  return std::log(x);
+  return Log(x);
 }
 
 }  // namespace
@@ -35,30 +36,30 @@ void CmdAbs() {
 }
 
 void CmdInt() {
-  OnRegister([](long double x) { return std::floor(x); });
+  OnRegister([](Extended x) { return Floor(x); });
 }
 
 // Halves go towards plus infinity: the fraction above the floor is compared with one
 // half exactly (the subtraction is exact in the extended format).
 void CmdRound() {
-  OnRegister([](long double x) {
-    long double f = std::floor(x);
-    return x - f >= 0.5L ? f + 1.0L : f;
+  OnRegister([](Extended x) {
+    Extended f = Floor(x);
+    return x - f >= Extended(0.5f) ? f + Extended(1) : f;
   });
 }
 
 // The extended-format functions reduce the argument exactly, so huge arguments get
 // the sine of the value the register really holds.
 void CmdSine() {
-  OnRegister([](long double x) { return std::sin(x); });
+  OnRegister([](Extended x) { return Sine(x); });
 }
 
 void CmdCosine() {
-  OnRegister([](long double x) { return std::cos(x); });
+  OnRegister([](Extended x) { return Cosine(x); });
 }
 
 void CmdTangent() {
-  OnRegister([](long double x) { return std::tan(x); });
+  OnRegister([](Extended x) { return Tangent(x); });
 }
 
 void CmdLog() { OnRegister(Ln); }
@@ -70,8 +71,8 @@ void CmdBaselog() {
   float v = NumberWord(3);
   int r = NumRegOf(w2);
   if (r < 0) return;
-  long double lv = Ln(static_cast<long double>(v));
-  long double lr = Ln(static_cast<long double>(reg.num[r]));
+  Extended lv = Ln(Wide(v));
+  Extended lr = Ln(Wide(reg.num[r]));
   if (lv == 0) Raise(11);
   reg.num[r] = StoreSingle(lr / lv);
 }

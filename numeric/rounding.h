@@ -3,11 +3,12 @@
 #include <cmath>
 
 #include "core/error.h"
+#include "numeric/extended.h"
 
 // Rounds x once to single precision (nearest, ties to even, gradual underflow).
 // A finite x beyond the largest finite single rounds to an infinity: error 6.
 // A not-a-number x passes through unchanged.
-inline float StoreSingle(long double x) {
+inline float StoreSingle(Extended x) {
   float f = static_cast<float>(x);
   if (std::isinf(f)) Raise(6);
   return f;

@@ -10,6 +10,7 @@
 
 #include "core/error.h"
 #include "numeric/rounding.h"
+#include "tests/unit/extended_bits.h"
 
 namespace {
 
@@ -43,20 +44,20 @@ const Exact kExact[] = {
 };
 
 TEST(NumberField, ExactAnswers) {
-  for (const Exact& c : kExact) EXPECT_EQ(NumberField(c.line), c.want) << '"' << c.line << '"';
+  for (const Exact& c : kExact) EXPECT_EQ(AsLongDouble(NumberField(c.line)), c.want) << '"' << c.line << '"';
 }
 
 // Only the first 18 digits from the first non-zero one are kept: the others are
 // dropped, not rounded, yet still move the point.
 TEST(NumberField, EighteenDigitInteger) {
   const long double m = 123456789012345678.0L;
-  EXPECT_EQ(NumberField("123456789012345678"), m);
-  EXPECT_EQ(NumberField("1234567890123456789"), m * 10);
-  EXPECT_EQ(NumberField("0000001234567890123456789"), m * 10);
-  EXPECT_EQ(NumberField("1234567890123456789999"), m * 10000);
-  EXPECT_EQ(NumberField("12345678901234567.8999"), m / 10);
+  EXPECT_EQ(AsLongDouble(NumberField("123456789012345678")), m);
+  EXPECT_EQ(AsLongDouble(NumberField("1234567890123456789")), m * 10);
+  EXPECT_EQ(AsLongDouble(NumberField("0000001234567890123456789")), m * 10);
+  EXPECT_EQ(AsLongDouble(NumberField("1234567890123456789999")), m * 10000);
+  EXPECT_EQ(AsLongDouble(NumberField("12345678901234567.8999")), m / 10);
   // Twenty-one nines: rounding the whole would give 10^21; truncation stays below.
-  long double nines = NumberField("999999999999999999999");
+  long double nines = AsLongDouble(NumberField("999999999999999999999"));
   EXPECT_EQ(nines, 999999999999999999.0L * 1000);
   EXPECT_LT(nines, 1e21L);
 }
@@ -80,7 +81,7 @@ TEST(NumberField, StoredSingleValues) {
     float want = static_cast<float>(std::strtold(c.reference, nullptr));
     EXPECT_EQ(StoreSingle(NumberField(c.line)), want) << c.line;
   }
-  EXPECT_GT(NumberField("1E-4933"), 0.0L);  // at the lower limit, not below it
+  EXPECT_GT(AsLongDouble(NumberField("1E-4933")), 0.0L);  // at the lower limit, not below it
   EXPECT_EQ(StoreSingle(NumberField("1E5000")), 1.7014118e38f);
   EXPECT_EQ(StoreSingle(NumberField("1E-50")), 0.0f);
 }
@@ -88,8 +89,8 @@ TEST(NumberField, StoredSingleValues) {
 // Values that the extended format holds but single precision does not.
 TEST(NumberField, OverflowWhenStored) {
   for (const char* line : {"1E39", "-1E39", "3.5E38", "9.9E4931", "1E4000"}) {
-    long double v = NumberField(line);
-    EXPECT_TRUE(std::isfinite(v)) << line;
+    Extended v = NumberField(line);
+    EXPECT_TRUE(std::isfinite(AsLongDouble(v))) << line;
     try {
       StoreSingle(v);
       ADD_FAILURE() << line << " was stored";

@@ -1,0 +1,34 @@
+// Extended: the one choice of the 64-bit-significand format that every operation uses.
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "numeric/soft_extended.h"
+
+// Natively the hardware's long double is that format. WebAssembly's long double is a
+// 128-bit format that would round differently, so there (and in a native build made
+// to check it, with RGS_SOFT_EXTENDED) the software type computes the same bits.
+#if defined(__wasm__) || defined(RGS_SOFT_EXTENDED)
+using Extended = SoftExtended;
+// The quiet not-a-number with only the integer and quiet bits set, positive.
+inline Extended ExtendedNaN() { return SoftExtended::FromBits(0x7FFF, 0xC000000000000000ULL); }
+#else
+using Extended = long double;
+inline Extended ExtendedNaN() { return std::numeric_limits<long double>::quiet_NaN(); }
+#endif
+
+// The same operations under the same names for both types; the software type declares
+// its own in soft_extended.h.
+inline bool IsNotANumber(long double x) { return std::isnan(x); }
+inline bool IsInfinite(long double x) { return std::isinf(x); }
+inline long double Abs(long double x) { return std::fabs(x); }
+inline long double Floor(long double x) { return std::floor(x); }
+inline long double Log(long double x) { return std::log(x); }
+inline long double Exp(long double x) { return std::exp(x); }
+inline long double Sine(long double x) { return std::sin(x); }
+inline long double Cosine(long double x) { return std::cos(x); }
+inline long double Tangent(long double x) { return std::tan(x); }
+
+// A single widened exactly.
+inline Extended Wide(float f) { return static_cast<Extended>(f); }

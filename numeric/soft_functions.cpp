@@ -1,0 +1,230 @@
+// Log, Exp, Sine, Cosine and Tangent of the software extended format.
+#include <array>
+#include <cstddef>
+
+#include "numeric/soft_constants.h"
+#include "numeric/soft_extended.h"
+#include "numeric/wide_real.h"
+
+// Each function reduces its argument exactly or to 2^-113 or better, evaluates a
+// series in 128-bit working precision, and rounds once. The results are the exactly
+// rounded values except where the exact value lies within about 2^-50 of an extended
+// rounding boundary; the special values follow the hardware's library.
+
+namespace {
+
+using u128 = unsigned __int128;
+constexpr uint64_t kTop = uint64_t{1} << 63;
+constexpr uint64_t kQuiet = uint64_t{1} << 62;
+
+const WideReal kHalfPi{false, 0, kHalfPiBits};
+const WideReal kLn2{false, -1, kLn2Bits};
+const WideReal kLn2Rounded{false, -1, static_cast<u128>(0xB17217F7D1CF79ACULL) << 64};  // ln 2 to 64 bits
+const WideReal kOne = WideOf(int64_t{1});
+
+SoftExtended Quieted(SoftExtended x) { return SoftExtended::FromBits(x.SignExponent(), x.Significand() | kQuiet); }
+SoftExtended NaNOf(bool negative) {
+  return SoftExtended::FromBits(static_cast<uint16_t>(negative << 15 | 0x7FFF), kTop | kQuiet);
+}
+bool Unsupported(SoftExtended x) {
+  return IsNotANumber(x) && !(x.Significand() & kTop && x.BiasedExponent() == 0x7FFF);
+}
+
+// 1/1, 1/2, 1/3, ... 1/kTerms as working values, and the factorials' reciprocals.
+constexpr int kTerms = 64;
+struct Reciprocals {
+  std::array<WideReal, kTerms + 1> of{};
+  std::array<WideReal, kTerms + 1> factorial{};
+  Reciprocals() {
+    factorial[0] = kOne;
+    for (int k = 1; k <= kTerms; ++k) {
+      of[static_cast<size_t>(k)] = WideDiv(kOne, WideOf(int64_t{k}));
+      factorial[static_cast<size_t>(k)] = WideMul(factorial[static_cast<size_t>(k - 1)], of[static_cast<size_t>(k)]);
+    }
+  }
+};
+const Reciprocals& Table() {
+  static const Reciprocals table;
+  return table;
+}
+const WideReal& Recip(int k) { return Table().of[static_cast<size_t>(k)]; }
+const WideReal& InverseFactorial(int k) { return Table().factorial[static_cast<size_t>(k)]; }
+
+// ln f for f in [sqrt(1/2), sqrt(2)]: 2 atanh(s) with s = (f - 1)/(f + 1), |s| < 0.172.
+WideReal LogNearOne(WideReal f) {
+  WideReal s = WideDiv(WideSub(f, kOne), WideAdd(f, kOne));
+  WideReal s2 = WideMul(s, s);
+  WideReal t = Recip(53);
+  for (int k = 51; k >= 1; k -= 2) t = WideAdd(Recip(k), WideMul(s2, t));
+  return WideScaled(WideMul(s, t), 1);
+}
+
+// e^r for |r| < 0.35: the series of r / 256, squared eight times.
+WideReal ExpSmall(WideReal r) {
+  WideReal x = WideScaled(r, -8);
+  WideReal p = InverseFactorial(14);
+  for (int k = 13; k >= 0; --k) p = WideAdd(InverseFactorial(k), WideMul(x, p));
+  for (int i = 0; i < 8; ++i) p = WideMul(p, p);
+  return p;
+}
+
+// sin r and cos r for |r| <= pi/4, by their series.
+WideReal SineSeries(WideReal r) {
+  WideReal r2 = WideMul(r, r);
+  WideReal p = InverseFactorial(37);
+  for (int k = 35; k >= 1; k -= 2) {
+    p.negative = !p.negative;
+    p = WideAdd(InverseFactorial(k), WideMul(r2, p));
+  }
+  return WideMul(r, p);
+}
+WideReal CosineSeries(WideReal r) {
+  WideReal r2 = WideMul(r, r);
+  WideReal p = InverseFactorial(38);
+  for (int k = 36; k >= 0; k -= 2) {
+    p.negative = !p.negative;
+    p = WideAdd(InverseFactorial(k), WideMul(r2, p));
+  }
+  return p;
+}
+
+// A 320-bit unsigned number, least significant word first.
+using Long = std::array<uint64_t, 5>;
+
+// 128 bits of n starting at bit `low` (bits outside n are zero).
+u128 BitsAt(const Long& n, int low) {
+  u128 v = 0;
+  for (int i = 127; i >= 0; --i) {
+    int b = low + i;
+    v <<= 1;
+    if (b >= 0 && b < 320) v |= n[static_cast<size_t>(b / 64)] >> (b % 64) & 1;
+  }
+  return v;
+}
+
+// 64 bits of 2/pi from bit `first` after the point (bit 1 is the first).
+uint64_t TwoOverPiAt(int first) {
+  int word = (first - 1) / 64, shift = (first - 1) % 64;
+  uint64_t hi = kTwoOverPiBits[word];
+  if (shift == 0) return hi;
+  return hi << shift | kTwoOverPiBits[word + 1] >> (64 - shift);
+}
+
+// |x| = r + q * pi/2 with |r| <= pi/4 (nearly), for finite |x| >= pi/4. x * 2/pi is
+// formed exactly from the bits of 2/pi that matter modulo 4, with 190 bits or more
+// after the point, so r is right to 2^-110 relative even at the closest approach of an
+// extended value to a multiple of pi/2.
+WideReal Reduced(SoftExtended x, int& q) {
+  uint64_t m = x.Significand();
+  int e = x.BiasedExponent() - 16383 - 63;  // |x| = m * 2^e
+  // Bits of 2/pi with index i <= e - 2 add multiples of 4 and are left out.
+  int first = e >= 2 ? e - 1 : 1;
+  Long product{};
+  uint64_t carry = 0;
+  for (int w = 0; w < 4; ++w) {  // product = m * (256 bits of 2/pi from `first`)
+    u128 p = static_cast<u128>(m) * TwoOverPiAt(first + 64 * (3 - w)) + carry;
+    product[static_cast<size_t>(w)] = static_cast<uint64_t>(p);
+    carry = static_cast<uint64_t>(p >> 64);
+  }
+  product[4] = carry;
+  int point = first + 255 - e;  // x * 2/pi = product / 2^point
+  q = static_cast<int>(BitsAt(product, point) & 3);
+  // The fraction below the point, as a signed value in [-1/2, 1/2).
+  Long fraction = product;
+  for (int b = point; b < 320; ++b) fraction[static_cast<size_t>(b / 64)] &= ~(uint64_t{1} << (b % 64));
+  bool negative = BitsAt(fraction, point - 128) >> 127;
+  if (negative) {
+    ++q;
+    uint64_t borrow = 0;  // fraction := 2^point - fraction
+    for (auto& w : fraction) {
+      u128 d = static_cast<u128>(0) - w - borrow;
+      w = static_cast<uint64_t>(d);
+      borrow = static_cast<uint64_t>(d >> 64) & 1;
+    }
+    for (int b = point; b < 320; ++b) fraction[static_cast<size_t>(b / 64)] &= ~(uint64_t{1} << (b % 64));
+  }
+  int top = point - 1;
+  while (top >= 0 && !BitsAt(fraction, top - 127)) top -= 128;
+  if (top < 0) return {};
+  u128 bits = BitsAt(fraction, top - 127);
+  int lz = 0;
+  while (!(bits >> (127 - lz) & 1)) ++lz;
+  top -= lz;
+  WideReal f{negative, top - point, BitsAt(fraction, top - 127)};
+  return WideMul(f, kHalfPi);
+}
+
+// sin or cos of |x| as r and the quadrant q; `cosine` chooses.
+WideReal Trig(SoftExtended magnitude, bool cosine) {
+  int q = 0;
+  WideReal r = magnitude < SoftExtended::FromBits(0x3FFE, 0xC90FDAA22168C234ULL)  // below pi/4
+                   ? WideOf(magnitude)
+                   : Reduced(magnitude, q);
+  if (cosine) ++q;
+  WideReal v = q & 1 ? CosineSeries(r) : SineSeries(r);
+  if (q & 2) v.negative = !v.negative;
+  return v;
+}
+
+}  // namespace
+
+SoftExtended Log(SoftExtended x) {
+  if (Unsupported(x)) return NaNOf(true);
+  if (IsNotANumber(x)) return Quieted(x);
+  if (x == 0) return SoftExtended::FromBits(0xFFFF, kTop);  // -infinity
+  if (x < 0) return NaNOf(false);
+  if (IsInfinite(x)) return x;
+  WideReal w = WideOf(x);
+  int k = w.e;
+  w.e = 0;  // the significand, in [1, 2)
+  if (w.m > (static_cast<u128>(0xB504F333F9DE6484ULL) << 64)) {  // above sqrt(2)
+    w.e = -1;
+    ++k;
+  }
+  // The hardware library forms ln x as log2(x) times ln 2 rounded to the format, in
+  // one rounding: so does this, to give its results.
+  WideReal ln = WideAdd(WideMul(WideOf(int64_t{k}), kLn2), LogNearOne(w));
+  return Rounded(WideMul(WideDiv(ln, kLn2), kLn2Rounded));
+}
+
+SoftExtended Exp(SoftExtended x) {
+  if (Unsupported(x)) return NaNOf(true);
+  if (IsNotANumber(x)) return Quieted(x);
+  if (IsInfinite(x)) return x.Negative() ? SoftExtended() : x;
+  // e^x leaves the format's range above 11357 and rounds to zero below -11400.
+  if (x > SoftExtended(11357)) return SoftExtended::FromBits(0x7FFF, kTop);
+  if (x < SoftExtended(-11400)) return SoftExtended();
+  // x = n ln 2 + r: e^x = 2^n e^r.
+  WideReal w = WideOf(x);
+  WideReal n_estimate = WideMul(w, WideDiv(kOne, kLn2));
+  auto n = static_cast<int64_t>(Floor(Rounded(n_estimate) + SoftExtended(0.5f)));
+  WideReal r = WideSub(w, WideMul(WideOf(n), kLn2));
+  return Rounded(WideScaled(ExpSmall(r), static_cast<int>(n)));
+}
+
+SoftExtended Sine(SoftExtended x) {
+  if (Unsupported(x)) return NaNOf(false);
+  if (IsNotANumber(x)) return Quieted(x);
+  if (IsInfinite(x)) return NaNOf(true);
+  if (x == 0) return x;
+  WideReal v = Trig(Abs(x), false);
+  if (x.Negative()) v.negative = !v.negative;
+  return Rounded(v);
+}
+
+SoftExtended Cosine(SoftExtended x) {
+  if (Unsupported(x)) return NaNOf(false);
+  if (IsNotANumber(x)) return Quieted(x);
+  if (IsInfinite(x)) return NaNOf(true);
+  return Rounded(Trig(Abs(x), true));
+}
+
+SoftExtended Tangent(SoftExtended x) {
+  if (Unsupported(x)) return NaNOf(false);
+  if (IsNotANumber(x)) return Quieted(x);
+  if (IsInfinite(x)) return NaNOf(true);
+  if (x == 0) return x;
+  WideReal v = WideDiv(Trig(Abs(x), false), Trig(Abs(x), true));
+  if (x.Negative()) v.negative = !v.negative;
+  return Rounded(v);
+}
