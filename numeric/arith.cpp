@@ -112,7 +112,9 @@ void CmdExp() { WithLiteral(Power); }
 void CmdNeg() {
   int r = NumRegOf(WordOf(2));
   if (r < 0) return;
-  reg.num[r] = StoreSingle(Extended(-1) * Wide(reg.num[r]));
+  // -1 x r is -r for every number. Written as the negation, a not-a-number keeps one
+  // sign in both extended formats: compilers turn the product into a negation anyway.
+  reg.num[r] = StoreSingle(-Wide(reg.num[r]));
 }
 
 void CmdAddreg() {

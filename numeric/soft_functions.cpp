@@ -188,6 +188,8 @@ SoftExtended Log(SoftExtended x) {
 }
 
 SoftExtended Exp(SoftExtended x) {
+  // The library takes a pseudo-infinity or pseudo-NaN by its exponent, as an infinity.
+  if (Unsupported(x) && x.BiasedExponent() == 0x7FFF) return x.Negative() ? SoftExtended() : SoftExtended::FromBits(0x7FFF, kTop);
   if (Unsupported(x)) return NaNOf(true);
   if (IsNotANumber(x)) return Quieted(x);
   if (IsInfinite(x)) return x.Negative() ? SoftExtended() : x;
@@ -203,7 +205,7 @@ SoftExtended Exp(SoftExtended x) {
 }
 
 SoftExtended Sine(SoftExtended x) {
-  if (Unsupported(x)) return NaNOf(false);
+  if (Unsupported(x)) return NaNOf(true);
   if (IsNotANumber(x)) return Quieted(x);
   if (IsInfinite(x)) return NaNOf(true);
   if (x == 0) return x;
@@ -213,14 +215,14 @@ SoftExtended Sine(SoftExtended x) {
 }
 
 SoftExtended Cosine(SoftExtended x) {
-  if (Unsupported(x)) return NaNOf(false);
+  if (Unsupported(x)) return NaNOf(true);
   if (IsNotANumber(x)) return Quieted(x);
   if (IsInfinite(x)) return NaNOf(true);
   return Rounded(Trig(Abs(x), true));
 }
 
 SoftExtended Tangent(SoftExtended x) {
-  if (Unsupported(x)) return NaNOf(false);
+  if (Unsupported(x)) return NaNOf(true);
   if (IsNotANumber(x)) return Quieted(x);
   if (IsInfinite(x)) return NaNOf(true);
   if (x == 0) return x;
