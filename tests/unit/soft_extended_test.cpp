@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "tests/unit/extended_bits.h"
@@ -215,7 +216,9 @@ TEST(SoftExtended, FunctionsGiveTheSameSingle) {
 // Arguments at the edges: near one for the logarithm, huge and near multiples of pi/2
 // for the trigonometric functions, the ends of the range for e^x, and the specials.
 TEST(SoftExtended, FunctionEdges) {
-  std::vector<long double> args = {0.0L, -0.0L, INFINITY, -INFINITY, NAN, -NAN, 1.0L, -1.0L,
+  constexpr long double kInf = std::numeric_limits<long double>::infinity();
+  constexpr long double kNaN = std::numeric_limits<long double>::quiet_NaN();
+  std::vector<long double> args = {0.0L, -0.0L, kInf, -kInf, kNaN, -kNaN, 1.0L, -1.0L,
                                    0x1p-16445L, 0x1p-16382L, 0x1.fffffffffffffffep16383L,
                                    11356.5L, 11356.523406294143949L, 11357.0L, -11355.0L,
                                    -11399.0L, -11400.5L, 0x1p-70L, -0x1p-70L, 1.5707963267948966192L,
