@@ -51,7 +51,7 @@ void BM_DecodedWords(benchmark::State& st) {
   LineCode code;
   DecodeLine("IF 1 1000000 done", code);
   for (auto _ : st) {
-    StatementText = Statement{code.text.data(), code.len, code.full, &code};
+    StatementText = Statement{code.text.data(), code.len, code.length_with_blank, &code};
     benchmark::DoNotOptimize(WordOf(2));
     benchmark::DoNotOptimize(NumberWord(3));
     benchmark::DoNotOptimize(WordOf(4));

@@ -2,6 +2,7 @@
 #include "console/output.h"
 
 #include <cmath>
+#include <utility>
 
 #include "console/console.h"
 #include "core/commands.h"
@@ -16,6 +17,15 @@ std::string TextOperand(std::string_view word) {
   if (v == "b" || v == "B") v = reg.str[1];
   if (v == "c" || v == "C") v = reg.str[2];
   return v;
+}
+
+NumberBetweenTexts NumberBetweenTextsOperands() {
+  std::string_view w2 = WordOf(2);
+  std::string_view w3 = WordOf(3);
+  std::string_view w4 = WordOf(4);
+  std::string prefix = TextOperand(w2);
+  std::string suffix = TextOperand(w4);
+  return {w2, std::move(prefix), std::move(suffix), NumRegOf(w3)};
 }
 
 void CmdDisplay() {
@@ -38,16 +48,11 @@ void CmdDispstr() {
 }
 
 void CmdSnsdisp() {
-  std::string_view w2 = WordOf(2);
-  std::string_view w3 = WordOf(3);
-  std::string_view w4 = WordOf(4);
-  std::string prefix = TextOperand(w2);
-  std::string suffix = TextOperand(w4);
-  int r = NumRegOf(w3);
-  if (r < 0) return;
-  PrintText(prefix);
-  PrintNumber(reg.num[r]);
-  PrintText(suffix);
+  NumberBetweenTexts o = NumberBetweenTextsOperands();
+  if (o.reg < 0) return;
+  PrintText(o.prefix);
+  PrintNumber(reg.num[o.reg]);
+  PrintText(o.suffix);
   NewLine();
 }
 

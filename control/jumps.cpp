@@ -11,28 +11,18 @@
 
 namespace {
 
-// IF's register operand is a number: 1 to 9 select those registers, 0 and 10 register 0.
-// Returns the register's index in reg.num, or -1 when the number selects none.
-int NumRegByNumber(float n) {
-  if (n == 0.0f) n = 10.0f;  // negative zero too
-  // Exactly one of the whole numbers 1 to 10 (a not-a-number value fails the range test).
-  if (!(n >= 1.0f && n <= 10.0f)) return -1;
-  int k = static_cast<int>(n);
-  return static_cast<float>(k) == n ? k % 10 : -1;
-}
-
 // Prepared forms of decoded lines: with every operand word there and the numbers read
 // without an error, the register and value are worked out once; the statement only
 // appends the blank that taking its words would, tests and jumps.
 void PreparedGoto() {
   Statement& s = StatementText;
-  s.len = s.full;
+  s.len = s.length_with_blank;
   LabelSearch("LBL", s.code->Word(2), MatchRule::kWholeLine);
 }
 
 void PreparedIf() {
   Statement& s = StatementText;
-  s.len = s.full;
+  s.len = s.length_with_blank;
   const LineCode* c = s.code;
   if (c->fast_reg >= 0 && reg.num[c->fast_reg] == c->fast_value)
     LabelSearch("LBL", c->Word(4), MatchRule::kWholeLine);
@@ -40,10 +30,10 @@ void PreparedIf() {
 
 }  // namespace
 
-Handler PrepareGoto(LineCode& c) { return c.m >= 2 ? PreparedGoto : nullptr; }
+Handler PrepareGoto(LineCode& c) { return c.blanks >= 2 ? PreparedGoto : nullptr; }
 
 Handler PrepareIf(LineCode& c) {
-  if (c.m < 4) return nullptr;  // a missing word: error 5 on the general path
+  if (c.blanks < 4) return nullptr;  // a missing word: error 5 on the general path
   try {
     c.fast_value = ReadNumber(c.Word(3));
     c.fast_reg = static_cast<int8_t>(NumRegByNumber(ReadNumber(c.Word(2))));

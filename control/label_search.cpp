@@ -1,4 +1,4 @@
-// The label search: no labels are kept in memory, every jump rereads the script from its top.
+// The label search: each jump reopens the script and finds its marker line, in the marker index of a script held in memory or by reading forward.
 #include "control/label_search.h"
 
 #include <string>

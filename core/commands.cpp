@@ -1,63 +1,56 @@
-// The command table in its order of comparison, with the "FOR" prefix as its one rule.
+// Looking commands up in the table, and the table's own rules checked as it is compiled.
 #include "core/commands.h"
-
-#include <array>
 
 namespace {
 
-struct Command {
-  std::string_view word;
-  Handler handler;
-};
+using command_table::kPrefixRow;
 
-// Commands whose decoded lines may run a prepared form.
-struct Prepared {
-  Handler handler;
-  Prepare prepare;
-};
+// Every row but the prefix row is compared whole, so the order of comparison decides
+// nothing as long as no other word begins with the prefix and no word is listed twice.
+constexpr bool WordsAreDistinct() {
+  for (const Command& a : kCommandTable) {
+    if (&a != &kPrefixRow && kPrefixRow.word == a.word.substr(0, kPrefixRow.word.size())) return false;
+    for (const Command& b : kCommandTable)
+      if (&a != &b && (a.word == b.word || a.handler == b.handler)) return false;
+  }
+  return true;
+}
+static_assert(WordsAreDistinct(), "a command word or handler is listed twice, or shadowed by the prefix row");
 
-constexpr Prepared kPrepared[] = {
-    {CmdSet, PrepareSet}, {CmdInc, PrepareInc}, {CmdDec, PrepareDec}, {CmdMul, PrepareMul},
-    {CmdDiv, PrepareDiv}, {CmdIf, PrepareIf},   {CmdGoto, PrepareGoto},
-};
-
-constexpr std::array<Command, 52> kCommandTable = {{
-    {"CURPOS", CmdCurpos},   {"ADDSTR", CmdAddstr},   {"COPYSTR", CmdCopystr},
-    {"COPY", CmdCopy},       {"RESET", CmdReset},     {"DELAY", CmdDelay},
-    {"GETPOS", CmdGetpos},   {"SNSDISP", CmdSnsdisp}, {"ABS", CmdAbs},
-    {"EXP", CmdExp},         {"BEEP", CmdBeep},       {"ALERT", CmdAlert},
-    {"RAND", CmdRand},       {"RSEED", CmdRseed},     {"ROUND", CmdRound},
-    {"SWAPSTR", CmdSwapstr}, {"SWAP", CmdSwap},       {"INT", CmdInt},
-    {"SINE", CmdSine},       {"COSINE", CmdCosine},   {"TANGENT", CmdTangent},
-    {"LOG", CmdLog},         {"BASELOG", CmdBaselog}, {"SNSSET", CmdSnsset},
-    {"WHILE", CmdWhile},     {"NEXT", CmdNext},       {"FOR", CmdFor},  // prefix rule
-    {"IFSTR", CmdIfstr},     {"APPEND", CmdAppend},   {"CLR", CmdClr},
-    {"PREPEND", CmdPrepend}, {"MUL", CmdMul},         {"DIV", CmdDiv},
-    {"MULREG", CmdMulreg},   {"DIVREG", CmdDivreg},   {"ADDREG", CmdAddreg},
-    {"SUBREG", CmdSubreg},   {"DISPLAY", CmdDisplay}, {"SET", CmdSet},
-    {"INC", CmdInc},         {"IF", CmdIf},           {"GOTO", CmdGoto},
-    {"DEC", CmdDec},         {"NEG", CmdNeg},         {"EXEC", CmdExec},
-    {"DISPNUM", CmdDispnum}, {"STOP", CmdStop},       {"DISPSTR", CmdDispstr},
-    {"SETSTR", CmdSetstr},   {"GETSTR", CmdGetstr},   {"GETNUM", CmdGetnum},
-    {"GETKEY", CmdGetkey},
-}};
+// A jumping row names the word its label is in, and only jumping rows have a marker.
+constexpr bool JumpsAreWhole() {
+  for (const Command& c : kCommandTable) {
+    bool jumps = c.flow == Flow::kGoto || c.flow == Flow::kTest || c.flow == Flow::kLoop;
+    if (jumps != !c.jump.marker.empty()) return false;
+    if (jumps && (c.jump.label_word < 2 || c.jump.label_word > 4 ||
+                  c.shape.operand[c.jump.label_word - 2] != Operand::kLabel))
+      return false;
+    if (c.shape.words < 1 || c.shape.words > 4) return false;
+  }
+  return true;
+}
+static_assert(JumpsAreWhole(), "a jump's label word is not a label operand");
 
 }  // namespace
 
-Handler FindCommand(std::string_view word) {
-  for (const Command& c : kCommandTable) {
-    if (c.handler == CmdFor ? word.substr(0, 3) == "FOR" : word == c.word) return c.handler;
-  }
+const Command* FindCommandRow(std::string_view word) {
+  for (const Command& c : kCommandTable)
+    if (CommandMatches(c, word)) return &c;
   return nullptr;
 }
 
+Handler FindCommand(std::string_view word) {
+  const Command* c = FindCommandRow(word);
+  return c ? c->handler : nullptr;
+}
+
 Handler DecodedHandler(Handler general, LineCode& code) {
-  for (const Prepared& p : kPrepared) {
-    if (p.handler == general) {
-      if (Handler h = p.prepare(code)) return h;
+  for (const Command& c : kCommandTable) {
+    if (c.handler != general) continue;
+    if (c.prepare) {
+      if (Handler h = c.prepare(code)) return h;
     }
+    break;
   }
   return general;
 }
-
-std::string_view CommandWordAt(size_t i) { return i < kCommandTable.size() ? kCommandTable[i].word : std::string_view(); }

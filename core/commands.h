@@ -1,7 +1,10 @@
-// The command table: 52 command words and their handlers, compared in a fixed order.
+// The command table: every command word, in its order of comparison, with all the program knows about it.
 #pragma once
-#include <cstddef>
+#include <array>
+#include <cstdint>
 #include <string_view>
+
+#include "core/script_text.h"  // MatchRule
 
 using Handler = void (*)();
 struct LineCode;
@@ -9,18 +12,51 @@ struct LineCode;
 // once, or nullptr when the line must run through the general handler.
 using Prepare = Handler (*)(LineCode& code);
 
-// The handler for a command word, or nullptr for a word not in the table.
-Handler FindCommand(std::string_view word);
-// The handler a decoded line runs: the prepared one where its command has one.
-Handler DecodedHandler(Handler general, LineCode& code);
-// The i-th command word in the order of comparison (0-based; the prefix row as "FOR"),
-// or the empty text past the last.
-std::string_view CommandWordAt(size_t i);
+// What an operand word is to its command.
+enum class Operand : uint8_t {
+  kUnused,  // past the command's operand words
+  kNumReg,  // a numeric register, "0" to "9"; another word makes the statement do nothing
+  kStrReg,  // a string register, a to c in either case; likewise
+  kAnyReg,  // a register of either kind
+  kIfReg,   // a number that selects a numeric register: 1 to 10, or 0; likewise
+  kNumber,  // a number, read by the number reader
+  kText,    // a string register's text, or the word itself when it names none
+  kLabel,   // the label of the command's jump
+};
 
-// Prepared forms, defined beside their general handlers.
-Handler PrepareSet(LineCode& c); Handler PrepareInc(LineCode& c); Handler PrepareDec(LineCode& c);
-Handler PrepareMul(LineCode& c); Handler PrepareDiv(LineCode& c); Handler PrepareIf(LineCode& c);
-Handler PrepareGoto(LineCode& c);
+// The words a statement of the command is made of.
+struct Shape {
+  uint8_t words = 1;            // with fewer words, taking an operand raises error 5
+  Operand operand[3] = {};      // words 2 to 4
+  uint8_t text_from = 0;        // where a literal text to the end of the line begins (from 1), 0 for none
+  bool text_after_label = false;  // text_from is counted with a one-character label, and moves with it
+};
+
+// Where the statement cycle goes after the command.
+enum class Flow : uint8_t {
+  kNext,  // the next line
+  kGoto,  // always the line after its marker line
+  kTest,  // its marker when the test holds, which needs its register word to name a register
+  kLoop,  // back to its marker unless its register is at its limit: always when it names none
+  kEnd,   // nowhere: the run ends
+};
+
+// The label search a jumping command makes.
+struct Jump {
+  std::string_view marker;  // the marker word that begins the line searched for
+  uint8_t label_word = 0;   // the word that holds the label; past Shape::words it is taken only to jump
+  MatchRule rule = MatchRule::kWholeLine;
+};
+
+struct Command {
+  std::string_view word;  // compared whole; the prefix row matches every word that begins with it
+  Handler handler;        // runs the statement, reading its operands from StatementText
+  Shape shape;
+  Flow flow;
+  Jump jump;
+  bool may_wait;    // may stand still: for keys, a line, a delay, a command, the speaker, the end of the run
+  Prepare prepare;  // the prepared form of a decoded line, or nullptr
+};
 
 // Handlers, each defined in the file that owns its commands.
 void CmdCurpos(); void CmdAddstr(); void CmdCopystr(); void CmdCopy(); void CmdReset();
@@ -34,3 +70,91 @@ void CmdAddreg(); void CmdSubreg(); void CmdDisplay(); void CmdSet(); void CmdIn
 void CmdIf(); void CmdGoto(); void CmdDec(); void CmdNeg(); void CmdExec();
 void CmdDispnum(); void CmdStop(); void CmdDispstr(); void CmdSetstr(); void CmdGetstr();
 void CmdGetnum(); void CmdGetkey();
+
+// Prepared forms, defined beside their general handlers.
+Handler PrepareSet(LineCode& c); Handler PrepareInc(LineCode& c); Handler PrepareDec(LineCode& c);
+Handler PrepareMul(LineCode& c); Handler PrepareDiv(LineCode& c); Handler PrepareIf(LineCode& c);
+Handler PrepareGoto(LineCode& c);
+
+namespace command_table {
+using enum Operand;
+using enum Flow;
+constexpr Jump kNoJump{};
+constexpr Jump Lbl(uint8_t word) { return {"LBL", word, MatchRule::kWholeLine}; }
+constexpr Jump Do(uint8_t word) { return {"DO", word, MatchRule::kWholeLine}; }
+constexpr Jump For(uint8_t word) { return {"FOR", word, MatchRule::kFirstFive}; }
+
+// In the order of comparison.
+inline constexpr std::array<Command, 52> kCommandTable = {{
+    // word, handler, {words, {words 2 to 4}, text from}, flow, jump, may wait, prepared form
+    {"CURPOS", CmdCurpos, {3, {kNumber, kNumber}}, kNext, kNoJump, false, nullptr},
+    {"ADDSTR", CmdAddstr, {3, {kStrReg, kStrReg}}, kNext, kNoJump, false, nullptr},
+    {"COPYSTR", CmdCopystr, {3, {kStrReg, kStrReg}}, kNext, kNoJump, false, nullptr},
+    {"COPY", CmdCopy, {3, {kNumReg, kNumReg}}, kNext, kNoJump, false, nullptr},
+    {"RESET", CmdReset, {1}, kNext, kNoJump, false, nullptr},
+    {"DELAY", CmdDelay, {2, {kNumber}}, kNext, kNoJump, true, nullptr},
+    {"GETPOS", CmdGetpos, {3, {kNumReg, kNumReg}}, kNext, kNoJump, false, nullptr},
+    {"SNSDISP", CmdSnsdisp, {4, {kText, kNumReg, kText}}, kNext, kNoJump, false, nullptr},
+    {"ABS", CmdAbs, {2, {kNumReg}}, kNext, kNoJump, false, nullptr},
+    {"EXP", CmdExp, {3, {kNumReg, kNumber}}, kNext, kNoJump, false, nullptr},
+    {"BEEP", CmdBeep, {1}, kNext, kNoJump, true, nullptr},
+    {"ALERT", CmdAlert, {1}, kNext, kNoJump, true, nullptr},
+    {"RAND", CmdRand, {2, {kNumReg}}, kNext, kNoJump, false, nullptr},
+    {"RSEED", CmdRseed, {2, {kNumber}}, kNext, kNoJump, false, nullptr},
+    {"ROUND", CmdRound, {2, {kNumReg}}, kNext, kNoJump, false, nullptr},
+    {"SWAPSTR", CmdSwapstr, {3, {kText, kText}}, kNext, kNoJump, false, nullptr},
+    {"SWAP", CmdSwap, {3, {kNumReg, kNumReg}}, kNext, kNoJump, false, nullptr},
+    {"INT", CmdInt, {2, {kNumReg}}, kNext, kNoJump, false, nullptr},
+    {"SINE", CmdSine, {2, {kNumReg}}, kNext, kNoJump, false, nullptr},
+    {"COSINE", CmdCosine, {2, {kNumReg}}, kNext, kNoJump, false, nullptr},
+    {"TANGENT", CmdTangent, {2, {kNumReg}}, kNext, kNoJump, false, nullptr},
+    {"LOG", CmdLog, {2, {kNumReg}}, kNext, kNoJump, false, nullptr},
+    {"BASELOG", CmdBaselog, {3, {kNumReg, kNumber}}, kNext, kNoJump, false, nullptr},
+    {"SNSSET", CmdSnsset, {4, {kStrReg, kNumReg, kText}}, kNext, kNoJump, false, nullptr},
+    {"WHILE", CmdWhile, {3, {kNumReg, kNumber, kLabel}}, kTest, Do(4), false, nullptr},
+    {"NEXT", CmdNext, {3, {kLabel, kNumReg}}, kLoop, For(2), false, nullptr},
+    {"FOR", CmdFor, {4, {kNumReg, kNumber, kNumber}}, kNext, kNoJump, false, nullptr},  // the prefix row
+    {"IFSTR", CmdIfstr, {3, {kStrReg, kLabel}, 11, true}, kTest, Lbl(3), false, nullptr},
+    {"APPEND", CmdAppend, {2, {kStrReg}, 10}, kNext, kNoJump, false, nullptr},
+    {"CLR", CmdClr, {1}, kNext, kNoJump, false, nullptr},
+    {"PREPEND", CmdPrepend, {2, {kStrReg}, 11}, kNext, kNoJump, false, nullptr},
+    {"MUL", CmdMul, {3, {kNumReg, kNumber}}, kNext, kNoJump, false, PrepareMul},
+    {"DIV", CmdDiv, {3, {kNumReg, kNumber}}, kNext, kNoJump, false, PrepareDiv},
+    {"MULREG", CmdMulreg, {3, {kNumReg, kNumReg}}, kNext, kNoJump, false, nullptr},
+    {"DIVREG", CmdDivreg, {3, {kNumReg, kNumReg}}, kNext, kNoJump, false, nullptr},
+    {"ADDREG", CmdAddreg, {3, {kNumReg, kNumReg}}, kNext, kNoJump, false, nullptr},
+    {"SUBREG", CmdSubreg, {3, {kNumReg, kNumReg}}, kNext, kNoJump, false, nullptr},
+    {"DISPLAY", CmdDisplay, {1, {}, 9}, kNext, kNoJump, false, nullptr},
+    {"SET", CmdSet, {3, {kNumReg, kNumber}}, kNext, kNoJump, false, PrepareSet},
+    {"INC", CmdInc, {3, {kNumReg, kNumber}}, kNext, kNoJump, false, PrepareInc},
+    {"IF", CmdIf, {4, {kIfReg, kNumber, kLabel}}, kTest, Lbl(4), false, PrepareIf},
+    {"GOTO", CmdGoto, {2, {kLabel}}, kGoto, Lbl(2), false, PrepareGoto},
+    {"DEC", CmdDec, {3, {kNumReg, kNumber}}, kNext, kNoJump, false, PrepareDec},
+    {"NEG", CmdNeg, {2, {kNumReg}}, kNext, kNoJump, false, nullptr},
+    {"EXEC", CmdExec, {1, {}, 6}, kNext, kNoJump, true, nullptr},
+    {"DISPNUM", CmdDispnum, {2, {kNumReg}}, kNext, kNoJump, false, nullptr},
+    {"STOP", CmdStop, {1}, kEnd, kNoJump, true, nullptr},
+    {"DISPSTR", CmdDispstr, {2, {kStrReg}}, kNext, kNoJump, false, nullptr},
+    {"SETSTR", CmdSetstr, {2, {kStrReg}, 10}, kNext, kNoJump, false, nullptr},
+    {"GETSTR", CmdGetstr, {2, {kStrReg}, 10}, kNext, kNoJump, true, nullptr},
+    {"GETNUM", CmdGetnum, {2, {kNumReg}, 10}, kNext, kNoJump, true, nullptr},
+    {"GETKEY", CmdGetkey, {2, {kAnyReg}, 10}, kNext, kNoJump, true, nullptr},
+}};
+
+// The one row compared by prefix: "FOR", "FOR1", "FORMAT" all select the loop handler.
+inline constexpr const Command& kPrefixRow = kCommandTable[26];
+}  // namespace command_table
+
+using command_table::kCommandTable;
+
+// True when `word` selects row c.
+constexpr bool CommandMatches(const Command& c, std::string_view word) {
+  return &c == &command_table::kPrefixRow ? word.substr(0, c.word.size()) == c.word : word == c.word;
+}
+
+// The first row that `word` selects, or nullptr for a word not in the table.
+const Command* FindCommandRow(std::string_view word);
+// The handler for a command word, or nullptr for a word not in the table.
+Handler FindCommand(std::string_view word);
+// The handler a decoded line runs: the prepared one where its command has one.
+Handler DecodedHandler(Handler general, LineCode& code);

@@ -9,11 +9,11 @@
 struct LineCode {
   static constexpr uint32_t kWords = 8;  // words kept in the table; more are found by scanning
   std::string text;        // the normalised statement, then one blank unless it ends in one
-  uint32_t len = 0;        // the normalised length
-  uint32_t full = 0;       // the length of `text`, with the blank
+  uint32_t len = 0;                // the normalised length
+  uint32_t length_with_blank = 0;  // the length of `text`, with the blank
   Handler handler = nullptr;
-  uint32_t m = 0;          // blanks once the blank is appended: WordOf numbers wrap at m + 1
-  uint32_t start[kWords + 1] = {}, size[kWords + 1] = {};  // words 1 .. min(m, kWords)
+  uint32_t blanks = 0;  // blanks once the blank is appended: WordOf numbers wrap at blanks + 1
+  uint32_t start[kWords + 1] = {}, size[kWords + 1] = {};  // words 1 .. min(blanks, kWords)
   float number[kWords + 1] = {};      // ReadNumber of each word, once asked for
   int8_t number_state[kWords + 1] = {};  // 0 not yet, 1 read, otherwise the error it raises
   // Where the label search of this statement lands: the index of the line after the

@@ -223,15 +223,15 @@ void DecodeLine(std::string_view raw, LineCode& c) {
   std::string_view first = std::string_view(c.text).substr(0, c.text.find(' '));
   Handler general = FindCommand(first);
   if (c.text.empty() || c.text.back() != ' ') c.text.push_back(' ');
-  c.full = static_cast<uint32_t>(c.text.size());
-  c.m = 0;
+  c.length_with_blank = static_cast<uint32_t>(c.text.size());
+  c.blanks = 0;
   uint32_t start = 0;
   for (uint32_t i = 0; i < c.text.size(); ++i) {
     if (c.text[i] != ' ') continue;
-    ++c.m;
-    if (c.m <= LineCode::kWords) {
-      c.start[c.m] = start;
-      c.size[c.m] = i - start;
+    ++c.blanks;
+    if (c.blanks <= LineCode::kWords) {
+      c.start[c.blanks] = start;
+      c.size[c.blanks] = i - start;
     }
     start = i + 1;
   }
@@ -280,7 +280,7 @@ bool ScriptNextStatementSlow() {
       c = std::make_unique<LineCode>();
       DecodeLine(RawLine(static_cast<size_t>(i)), *c);
     }
-    StatementText = Statement{c->text.data(), c->len, c->full, c.get()};
+    StatementText = Statement{c->text.data(), c->len, c->length_with_blank, c.get()};
     return true;
   }
   static std::string raw;

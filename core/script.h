@@ -35,7 +35,7 @@ inline bool ScriptNextStatement() {
   if (c.open && c.held && i < c.codes.size()) {
     if (LineCode* code = c.codes[i].get()) {
       c.line = static_cast<long>(i + 1);
-      StatementText = Statement{code->text.data(), code->len, code->full, code};
+      StatementText = Statement{code->text.data(), code->len, code->length_with_blank, code};
       return true;
     }
   }

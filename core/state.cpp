@@ -26,10 +26,10 @@ Statement OwnStatement(std::string_view text, uint32_t len) {
   std::string& b = FreeBuffer();
   b.assign(text);
   Statement s;
-  s.full = static_cast<uint32_t>(b.size());
+  s.length_with_blank = static_cast<uint32_t>(b.size());
   if (b.empty() || b.back() != ' ') {
     b.push_back(' ');
-    s.full = static_cast<uint32_t>(b.size());
+    s.length_with_blank = static_cast<uint32_t>(b.size());
   }
   s.text = b.data();
   s.len = len;
@@ -42,7 +42,7 @@ void SetStatementText(std::string_view text) {
 
 void OwnStatementTexts() {
   if (PreviousStatement.code)
-    PreviousStatement = OwnStatement({PreviousStatement.text, PreviousStatement.full}, PreviousStatement.len);
+    PreviousStatement = OwnStatement({PreviousStatement.text, PreviousStatement.length_with_blank}, PreviousStatement.len);
   if (StatementText.code)
-    StatementText = OwnStatement({StatementText.text, StatementText.full}, StatementText.len);
+    StatementText = OwnStatement({StatementText.text, StatementText.length_with_blank}, StatementText.len);
 }

@@ -15,11 +15,11 @@ extern RegisterFile reg;
 struct LineCode;
 
 // A statement text. The bytes live in storage owned by the script layer, with room for
-// the one blank WordOf may append: text[len] is that blank while len < full.
+// the one blank WordOf may append: text[len] is that blank while len < length_with_blank.
 struct Statement {
   const char* text = " ";
-  uint32_t len = 0;         // the current length
-  uint32_t full = 1;        // the length once the blank is appended
+  uint32_t len = 0;                // the current length
+  uint32_t length_with_blank = 1;  // the length once the blank is appended
   LineCode* code = nullptr;  // the decoded form of the line, when the script is held in memory
   std::string_view view() const { return {text, len}; }
 };

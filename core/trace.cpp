@@ -5,20 +5,20 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/commands.h"
+
 namespace {
 
 FILE* trace_file = nullptr;
 std::chrono::steady_clock::time_point last_flush;
 
 // The file is written in large blocks, but brought up to date before a statement that may
-// stand still (waiting for a key, a line, a delay, a command or the speaker), at every
-// error (the debugger waits next), and at least every tenth of a second while statements
-// run, so a run stopped by a signal loses little of its trace.
+// stand still (as the command table marks it), at every error (the debugger waits next),
+// and at least every tenth of a second while statements run, so a run stopped by a
+// signal loses little of its trace.
 bool MayWait(std::string_view text) {
-  std::string_view word = text.substr(0, text.find(' '));
-  for (std::string_view w : {"GETKEY", "GETSTR", "GETNUM", "DELAY", "EXEC", "BEEP", "ALERT", "STOP"})
-    if (word == w) return true;
-  return false;
+  const Command* c = FindCommandRow(text.substr(0, text.find(' ')));
+  return c && c->may_wait;
 }
 
 void Flush() {

@@ -5,7 +5,7 @@
 
 namespace {
 
-// Word j (1 <= j <= m) of a text that ends in a blank: after the (j-1)-th blank,
+// Word j (1 <= j <= its blank count) of a text that ends in a blank: after the (j-1)-th blank,
 // before the j-th.
 std::string_view ScanWord(std::string_view t, size_t j) {
   size_t start = 0;
@@ -22,11 +22,11 @@ std::string_view WordOfScanned(int n) {
     std::string_view t = s.view();
     return t.substr(0, t.find(' '));
   }
-  s.len = s.full;
+  s.len = s.length_with_blank;
   std::string_view t = s.view();
-  size_t m = 0;
-  for (char ch : t) m += ch == ' ';
-  size_t j = WrapWord(static_cast<size_t>(n), m);
+  size_t blanks = 0;
+  for (char ch : t) blanks += ch == ' ';
+  size_t j = WrapWord(static_cast<size_t>(n), blanks);
   if (j == 0) Raise(5);
   return ScanWord(t, j);
 }
@@ -35,7 +35,7 @@ float NumberWordSlow(int n) {
   std::string_view w = WordOf(n);
   LineCode* c = StatementText.code;
   if (!c || n < 2) return ReadNumber(w);
-  size_t j = WrapWord(static_cast<size_t>(n), c->m);
+  size_t j = WrapWord(static_cast<size_t>(n), c->blanks);
   if (j == 0 || j > LineCode::kWords) return ReadNumber(w);
   if (c->number_state[j] == 0) {
     try {

@@ -6,11 +6,11 @@
 #include "core/linecode.h"
 #include "core/state.h"
 
-// The word number that n comes to once the blank is appended, m being the blank count:
-// the chained blank positions repeat with period m + 1, and 0 stands for the word past
-// the last (the missing operand).
-inline size_t WrapWord(size_t n, size_t m) {
-  while (n > m) n -= m + 1;
+// The word number that n comes to once the blank is appended: the chained blank
+// positions repeat with period blanks + 1, and 0 stands for the word past the last
+// (the missing operand).
+inline size_t WrapWord(size_t n, size_t blanks) {
+  while (n > blanks) n -= blanks + 1;
   return n;
 }
 
@@ -26,8 +26,8 @@ inline std::string_view WordOf(int n) {
   const LineCode* c = s.code;
   if (!c) return WordOfScanned(n);
   if (n == 1) return {s.text, c->size[1]};
-  s.len = s.full;  // the appended blank, when the text did not end in one
-  size_t j = WrapWord(static_cast<size_t>(n), c->m);
+  s.len = s.length_with_blank;  // the appended blank, when the text did not end in one
+  size_t j = WrapWord(static_cast<size_t>(n), c->blanks);
   if (j == 0) Raise(5);
   if (j > LineCode::kWords) return WordOfScanned(n);
   return {s.text + c->start[j], c->size[j]};
@@ -37,8 +37,8 @@ inline std::string_view WordOf(int n) {
 inline float NumberWord(int n) {
   Statement& s = StatementText;
   if (LineCode* c = s.code; c && n >= 2) {
-    s.len = s.full;  // what WordOf(n) would do
-    size_t j = WrapWord(static_cast<size_t>(n), c->m);
+    s.len = s.length_with_blank;  // what WordOf(n) would do
+    size_t j = WrapWord(static_cast<size_t>(n), c->blanks);
     if (j != 0 && j <= LineCode::kWords && c->number_state[j] == 1) return c->number[j];
   }
   return NumberWordSlow(n);  // first reading, a missing word, a scanned text
@@ -55,6 +55,15 @@ inline std::string_view TextFrom(size_t pos) {
 inline int NumRegOf(std::string_view w) {
   if (w.size() == 1 && w[0] >= '0' && w[0] <= '9') return w[0] - '0';
   return -1;
+}
+// Numeric register by number, as IF reads its register operand: 1 to 9 select those
+// registers, 0 and 10 register 0; -1 for any other number.
+inline int NumRegByNumber(float n) {
+  if (n == 0.0f) n = 10.0f;  // negative zero too
+  // Exactly one of the whole numbers 1 to 10 (a not-a-number value fails the range test).
+  if (!(n >= 1.0f && n <= 10.0f)) return -1;
+  int k = static_cast<int>(n);
+  return static_cast<float>(k) == n ? k % 10 : -1;
 }
 // String register by name: a/A, b/B, c/C -> 0..2; -1 for any other word.
 inline int StrRegOf(std::string_view w) {

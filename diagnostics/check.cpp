@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -22,49 +23,15 @@
 
 namespace {
 
-// What a statement word must name for the command to do its work.
-enum class Want { kAny, kNum, kStr, kNumOrStr, kIfReg };
-
-// A command's operand words: how many words the statement needs before WordOf stops
-// raising error 5, and what words 2 to 4 must name.
-struct Shape {
-  Handler handler;
-  int words;
-  Want want[3];
-};
-
-using W = Want;
-constexpr Shape kShapes[] = {
-    {CmdSet, 3, {W::kNum}},          {CmdInc, 3, {W::kNum}},        {CmdDec, 3, {W::kNum}},
-    {CmdMul, 3, {W::kNum}},          {CmdDiv, 3, {W::kNum}},        {CmdExp, 3, {W::kNum}},
-    {CmdNeg, 2, {W::kNum}},          {CmdAbs, 2, {W::kNum}},        {CmdInt, 2, {W::kNum}},
-    {CmdRound, 2, {W::kNum}},        {CmdSine, 2, {W::kNum}},       {CmdCosine, 2, {W::kNum}},
-    {CmdTangent, 2, {W::kNum}},      {CmdLog, 2, {W::kNum}},        {CmdRand, 2, {W::kNum}},
-    {CmdBaselog, 3, {W::kNum}},      {CmdRseed, 2, {}},             {CmdAddreg, 3, {W::kNum, W::kNum}},
-    {CmdSubreg, 3, {W::kNum, W::kNum}}, {CmdMulreg, 3, {W::kNum, W::kNum}},
-    {CmdDivreg, 3, {W::kNum, W::kNum}}, {CmdCopy, 3, {W::kNum, W::kNum}},
-    {CmdSwap, 3, {W::kNum, W::kNum}},   {CmdWhile, 3, {W::kNum}},
-    {CmdFor, 4, {W::kNum}},          {CmdNext, 3, {W::kAny, W::kNum}},
-    {CmdIf, 4, {W::kIfReg}},         {CmdIfstr, 3, {W::kStr}},      {CmdGoto, 2, {}},
-    {CmdSetstr, 2, {W::kStr}},       {CmdAppend, 2, {W::kStr}},     {CmdPrepend, 2, {W::kStr}},
-    {CmdAddstr, 3, {W::kStr, W::kStr}}, {CmdCopystr, 3, {W::kStr, W::kStr}},
-    {CmdSwapstr, 3, {}},             {CmdSnsset, 4, {W::kStr, W::kNum}},
-    {CmdGetstr, 2, {W::kStr}},       {CmdGetnum, 2, {W::kNum}},     {CmdGetkey, 2, {W::kNumOrStr}},
-    {CmdDelay, 2, {}},               {CmdDispnum, 2, {W::kNum}},    {CmdDispstr, 2, {W::kStr}},
-    {CmdSnsdisp, 4, {W::kAny, W::kNum}}, {CmdCurpos, 3, {}},        {CmdGetpos, 3, {W::kNum, W::kNum}},
-};
-
-const Shape* ShapeOf(Handler h) {
-  for (const Shape& s : kShapes)
-    if (s.handler == h) return &s;
-  return nullptr;  // DISPLAY, EXEC, BEEP, ALERT, CLR, RESET, STOP: no words needed
-}
+// The words of a jumping command that the checker follows: none for a statement whose
+// row does not jump.
+bool Jumps(const Command* c) { return c && !c->jump.marker.empty(); }
 
 struct Line {
   std::string raw;
   std::string text;  // normalised
   std::vector<std::string> words;
-  Handler handler = nullptr;
+  const Command* cmd = nullptr;  // the row its first word selects
   bool too_long = false;
 };
 
@@ -126,9 +93,9 @@ size_t Distance(std::string_view a, std::string_view b) {
 std::string_view Nearest(std::string_view word) {
   std::string_view best;
   size_t best_d = SIZE_MAX;
-  for (size_t i = 0; !CommandWordAt(i).empty(); ++i) {
-    size_t d = Distance(word, CommandWordAt(i));
-    if (d < best_d) best = CommandWordAt(i), best_d = d;
+  for (const Command& c : kCommandTable) {
+    size_t d = Distance(word, c.word);
+    if (d < best_d) best = c.word, best_d = d;
   }
   return best;
 }
@@ -200,7 +167,7 @@ struct Checker {
       for (char c : lines[i].raw)
         if (c != ' ') joined += Lower(c);
       loose_whole.emplace(joined, i);
-      if (lines[i].handler == CmdFor) loose_for.emplace(LowerCase(FirstRawWord(lines[i].raw)), i);
+      if (lines[i].cmd == &command_table::kPrefixRow) loose_for.emplace(LowerCase(FirstRawWord(lines[i].raw)), i);
     }
   }
 
@@ -222,8 +189,8 @@ struct Checker {
     // A FOR line the search misses although it runs as a FOR statement.
     std::string_view first = FirstRawWord(raw);
     if (first.data() != raw.data()) return where + "is indented, so NEXT cannot find it";
-    if (first.substr(0, 3) != "FOR") return where + "does not write FOR in capitals, so NEXT cannot find it";
-    return where + "spells the label " + Quoted(first.substr(3)) + ": labels are case-sensitive";
+    if (first.substr(0, marker.size()) != marker) return where + "does not write FOR in capitals, so NEXT cannot find it";
+    return where + "spells the label " + Quoted(first.substr(marker.size())) + ": labels are case-sensitive";
   }
 
   void ReadLines(std::string_view bytes) {
@@ -235,7 +202,7 @@ struct Checker {
         l.text = raw;
         Normalise(l.text);
         l.words = Split(l.text);
-        l.handler = FindCommand(l.words[0]);
+        l.cmd = FindCommandRow(l.words[0]);
       } else {
         l.words.emplace_back();
       }
@@ -250,11 +217,12 @@ struct Checker {
   void CheckCommandWord(size_t i) {
     const Line& l = lines[i];
     const std::string& w = l.words[0];
-    if (l.handler || w.empty() || IsRemark(w)) return;
+    if (l.cmd || w.empty() || IsRemark(w)) return;
     // A shebang line lets the system run the script; the cycle skips it as an unknown word.
     if (i == 0 && l.raw.rfind("#!", 0) == 0) return;
     // Marker lines are skipped by the cycle on purpose.
-    if (w.rfind("LBL", 0) == 0 || w.rfind("DO", 0) == 0) return;
+    for (const Command& c : kCommandTable)
+      if (Jumps(&c) && w.rfind(c.jump.marker, 0) == 0) return;
     std::string bare;
     for (char c : w)
       if (c != '\t') bare += c;
@@ -268,63 +236,76 @@ struct Checker {
 
   void CheckOperands(size_t i) {
     const Line& l = lines[i];
-    const Shape* s = ShapeOf(l.handler);
-    if (!s) return;
-    std::string_view name = l.handler == CmdFor ? std::string_view("FOR") : std::string_view(l.words[0]);
+    if (!l.cmd) return;
+    const Shape& s = l.cmd->shape;
+    std::string name(l.cmd->word);
     int have = static_cast<int>(l.words.size());
-    if (have < s->words)
-      Add(i, std::string(name) + " needs " + std::to_string(s->words - 1) + " operand" +
-                 (s->words == 2 ? "" : "s") + ": word " + std::to_string(have + 1) + " is missing (error 5)");
+    if (have < s.words)
+      Add(i, name + " needs " + std::to_string(s.words - 1) + " operand" + (s.words == 2 ? "" : "s") +
+                 ": word " + std::to_string(have + 1) + " is missing (error 5)");
     for (int k = 0; k < 3 && k + 1 < have; ++k) {
       const std::string& w = l.words[static_cast<size_t>(k) + 1];
       std::string what;
-      switch (s->want[k]) {
-        case Want::kAny: break;
-        case Want::kNum:
+      switch (s.operand[k]) {
+        case Operand::kNumReg:
           if (NumRegOf(w) < 0) what = "no numeric register";
           break;
-        case Want::kStr:
+        case Operand::kStrReg:
           if (StrRegOf(w) < 0) what = "no string register";
           break;
-        case Want::kNumOrStr:
+        case Operand::kAnyReg:
           if (NumRegOf(w) < 0 && StrRegOf(w) < 0) what = "no register";
           break;
-        case Want::kIfReg:
-          if (!IfRegister(w)) what = "no register (IF reads it as a number: 1 to 10, or 0)";
+        case Operand::kIfReg:
+          if (IfRegisterOf(w) < 0) what = "no register (IF reads it as a number: 1 to 10, or 0)";
+          break;
+        case Operand::kUnused: case Operand::kNumber: case Operand::kText: case Operand::kLabel:
           break;
       }
-      if (!what.empty()) Add(i, std::string(name) + ": " + Quoted(w) + " names " + what);
+      if (!what.empty()) Add(i, name + ": " + Quoted(w) + " names " + what);
     }
   }
 
-  static bool IfRegister(std::string_view w) {
-    try {
-      float v = ReadNumber(w);
-      if (v == 0) return true;
-      for (int r = 1; r <= 10; ++r)
-        if (v == static_cast<float>(r)) return true;
-    } catch (const RunError&) {
+  // The register that the first register word of a statement names, -1 for none; the
+  // word that a test or a loop needs to name a register.
+  static int RegisterWordOf(const Line& l) {
+    const Shape& s = l.cmd->shape;
+    for (size_t k = 0; k < 3 && k + 1 < l.words.size(); ++k) {
+      const std::string& w = l.words[k + 1];
+      switch (s.operand[k]) {
+        case Operand::kNumReg: return NumRegOf(w);
+        case Operand::kStrReg: return StrRegOf(w);
+        case Operand::kAnyReg: return NumRegOf(w) >= 0 ? NumRegOf(w) : StrRegOf(w);
+        case Operand::kIfReg: return IfRegisterOf(w);
+        default: break;
+      }
     }
-    return false;
+    return -1;
+  }
+
+  // IF's register word, read as a number: the register it selects, or -1.
+  static int IfRegisterOf(std::string_view w) {
+    try {
+      return NumRegByNumber(ReadNumber(w));
+    } catch (const RunError&) {
+      return -1;
+    }
   }
 
   // The search a jump statement makes: marker word, label, rule; false when it makes none.
   bool SearchOf(const Line& l, std::string_view& marker, std::string_view& label, MatchRule& rule) const {
-    size_t word = 0;
-    rule = MatchRule::kWholeLine;
-    if (l.handler == CmdGoto) marker = "LBL", word = 1;
-    else if (l.handler == CmdIf) marker = "LBL", word = 3;
-    else if (l.handler == CmdIfstr) marker = "LBL", word = 2;
-    else if (l.handler == CmdWhile) marker = "DO", word = 3;
-    else if (l.handler == CmdNext) marker = "FOR", word = 1, rule = MatchRule::kFirstFive;
+    if (!Jumps(l.cmd)) return false;
+    const Jump& j = l.cmd->jump;
     // A statement short of operands raises error 5 before it searches.
-    if (!word || l.words.size() <= word || static_cast<int>(l.words.size()) < ShapeOf(l.handler)->words) return false;
-    label = l.words[word];
+    if (l.words.size() < j.label_word || l.words.size() < l.cmd->shape.words) return false;
+    marker = j.marker;
+    label = l.words[j.label_word - 1u];
+    rule = j.rule;
     return true;
   }
 
   void CheckLabels() {
-    std::set<std::pair<std::string, std::string>> searched;  // labels whose marker line exists
+    std::set<std::tuple<std::string, std::string, MatchRule>> searched;  // labels whose marker line exists
     std::unordered_map<std::string, std::string> hints;      // near misses, worked out once a label
     for (size_t i = 0; i < lines.size(); ++i) {
       const Line& l = lines[i];
@@ -338,7 +319,7 @@ struct Checker {
         continue;
       }
       if (FindMarker(marker, label, rule)) {
-        searched.insert({std::string(marker), std::string(label)});
+        searched.insert({std::string(marker), std::string(label), rule});
         continue;
       }
       std::string key = std::string(marker) + std::string(label);
@@ -347,8 +328,7 @@ struct Checker {
       Add(i, cmd + " label " + Quoted(label) + " has no line " + std::string(marker) + Plain(label) + hint->second);
     }
     // Later marker lines for a label that is searched for are never reached by a search.
-    for (const auto& [marker, label] : searched) {
-      MatchRule rule = marker == "FOR" ? MatchRule::kFirstFive : MatchRule::kWholeLine;
+    for (const auto& [marker, label, rule] : searched) {
       const std::vector<size_t>& m = *Matches(marker, label, rule);
       size_t first = m.front() + 1;
       for (size_t k = 1; k < m.size(); ++k) {
@@ -369,7 +349,7 @@ struct Checker {
     size_t n = lines.size();
     size_t first_stop = n;
     for (size_t i = 0; i < n && first_stop == n; ++i)
-      if (lines[i].handler == CmdStop) first_stop = i;
+      if (lines[i].cmd && lines[i].cmd->flow == Flow::kEnd) first_stop = i;
     if (first_stop == n) {
       found.push_back({static_cast<long>(std::max<size_t>(n, 1)),
                        "the script has no STOP line: the run ends in error 62 or never ends"});
@@ -386,17 +366,19 @@ struct Checker {
       todo.pop_back();
       if (i == n) continue;  // past the end: error 62 at every read
       const Line& l = lines[i];
-      if (l.handler == CmdStop) return;
+      if (l.cmd && l.cmd->flow == Flow::kEnd) return;
       std::string_view marker, label;
       MatchRule rule;
       bool fall = true, jump = false;
       // A statement short of operands raises error 5 and the run goes on with the next line.
       if (SearchOf(l, marker, label, rule)) {
-        if (l.handler == CmdGoto) fall = false, jump = true;
-        else if (l.handler == CmdIf) jump = IfRegister(l.words[1]);
-        else if (l.handler == CmdIfstr) jump = StrRegOf(l.words[1]) >= 0;
-        else if (l.handler == CmdWhile) jump = NumRegOf(l.words[1]) >= 0;
-        else if (l.handler == CmdNext) jump = true, fall = NumRegOf(l.words[2]) >= 0;
+        bool named = RegisterWordOf(l) >= 0;
+        switch (l.cmd->flow) {
+          case Flow::kGoto: fall = false, jump = true; break;
+          case Flow::kTest: jump = named; break;
+          case Flow::kLoop: jump = true, fall = named; break;
+          case Flow::kNext: case Flow::kEnd: break;
+        }
       }
       if (fall) go(i + 1);
       if (jump) go(FindMarker(marker, label, rule));  // the line after the marker, or line 1

@@ -54,7 +54,6 @@ void FuzzCountStatement() {
 
 void DisplaySync() {}
 void DisplayFinish() {}
-void DisplayFlush() {}
 void HostModeEnter() {}
 void HostModeLeave() {}
 

@@ -48,7 +48,7 @@ void RegisterPair(Op op) {
 // prepared: its register and value were worked out when the line was decoded. Only
 // the blank that taking word 2 appends is left to do.
 bool PrepareLiteral(LineCode& c) {
-  if (c.m < 3) return false;  // a missing word: error 5 on the general path
+  if (c.blanks < 3) return false;  // a missing word: error 5 on the general path
   try {
     c.fast_value = ReadNumber(c.Word(3));
   } catch (const RunError&) {
@@ -61,7 +61,7 @@ bool PrepareLiteral(LineCode& c) {
 template <typename Op>
 void PreparedLiteral(Op op) {
   Statement& s = StatementText;
-  s.len = s.full;
+  s.len = s.length_with_blank;
   const LineCode* c = s.code;
   if (c->fast_reg >= 0) reg.num[c->fast_reg] = StoreSingle(op(reg.num[c->fast_reg], c->fast_value));
 }
@@ -77,7 +77,7 @@ Extended Product(float r, float v) { return Wide(r) * Wide(v); }
 
 void PreparedSet() {
   Statement& s = StatementText;
-  s.len = s.full;
+  s.len = s.length_with_blank;
   if (s.code->fast_reg >= 0) reg.num[s.code->fast_reg] = s.code->fast_value;
 }
 void PreparedInc() { PreparedLiteral(Sum); }

@@ -3,7 +3,6 @@
 
 void DisplayStartHeadless();     // blank screen at row 1, column 1; rows go to stdout
 void DisplayFinish();            // writes or draws the final screen, restores the terminal
-void DisplayFlush();             // pushes buffered output to the host
 
 // Around an operating-system command: the host's own terminal mode while it runs
 // (cursor shown at the console cursor), the interpreter's mode again afterwards.

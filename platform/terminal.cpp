@@ -529,8 +529,6 @@ void DisplaySync() {
   else HeadlessFlush();
 }
 
-void DisplayFlush() { DisplaySync(); }
-
 void DisplayFinish() {
   if (term.window || term.raw) {
     Leave(true);

@@ -29,14 +29,6 @@ std::string Join(std::string_view head, std::string_view tail) {
   return s;
 }
 
-// Only the exact one-letter names, lower-cased: a, b, c -> 0..2, anything else -1.
-int LowerStrRegOf(std::string_view w) {
-  if (w.size() != 1) return -1;
-  char c = w[0];
-  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return c == 'a' ? 0 : c == 'b' ? 1 : c == 'c' ? 2 : -1;
-}
-
 }  // namespace
 
 // The literal is read after word 2 has been taken, so it keeps the blank that
@@ -69,8 +61,8 @@ void CmdPrepend() {
 void CmdAddstr() {
   std::string_view w2 = WordOf(2);
   std::string_view w3 = WordOf(3);
-  int to = LowerStrRegOf(w2);
-  int from = LowerStrRegOf(w3);
+  int to = StrRegOf(w2);
+  int from = StrRegOf(w3);
   if (to < 0 || from < 0 || to == from) return;
   CheckLength(reg.str[to].size() + reg.str[from].size());
   reg.str[to].append(reg.str[from]);
@@ -103,13 +95,8 @@ void CmdSwapstr() {
 // The target is chosen by word 2 as written, while the prefix follows the chain of
 // replacements of that same word.
 void CmdSnsset() {
-  std::string_view w2 = WordOf(2);
-  std::string_view w3 = WordOf(3);
-  std::string_view w4 = WordOf(4);
-  std::string prefix = TextOperand(w2);
-  std::string suffix = TextOperand(w4);
-  int n = NumRegOf(w3);
-  std::string result = n >= 0 ? Join(Join(prefix, NumberText(reg.num[n])), suffix) : std::move(prefix);
-  int r = StrRegOf(w2);
+  NumberBetweenTexts o = NumberBetweenTextsOperands();
+  std::string result = o.reg >= 0 ? Join(Join(o.prefix, NumberText(reg.num[o.reg])), o.suffix) : std::move(o.prefix);
+  int r = StrRegOf(o.first_word);
   if (r >= 0) reg.str[r] = std::move(result);
 }

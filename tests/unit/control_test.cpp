@@ -103,10 +103,7 @@ class ControlTest : public ::testing::Test {
   // Runs one statement in its normal form with the handler its command word selects.
   void Run(const std::string& statement) {
     SetStatementText(statement);
-    std::string_view word = WordOf(1);
-    Handler h = word == "GOTO" ? CmdGoto : word == "IF" ? CmdIf : word == "IFSTR" ? CmdIfstr
-              : word == "WHILE" ? CmdWhile : word == "NEXT" ? CmdNext
-              : word.substr(0, 3) == "FOR" ? CmdFor : nullptr;
+    Handler h = FindCommand(WordOf(1));
     ASSERT_NE(h, nullptr) << statement;
     h();
   }

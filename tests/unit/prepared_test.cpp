@@ -53,7 +53,7 @@ Outcome RunGeneral(const std::string& line, Handler general) {
 Outcome RunDecoded(const std::string& line, LineCode& code) {
   Seed();
   DecodeLine(line, code);
-  StatementText = Statement{code.text.data(), code.len, code.full, &code};
+  StatementText = Statement{code.text.data(), code.len, code.length_with_blank, &code};
   try {
     code.handler();
   } catch (const RunError& e) {
