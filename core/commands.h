@@ -15,7 +15,7 @@ using Prepare = Handler (*)(LineCode& code);
 // What an operand word is to its command.
 enum class Operand : uint8_t {
   kUnused,  // past the command's operand words
-  kNumReg,  // a numeric register, "0" to "9"; another word makes the statement do nothing
+  kNumReg,  // a numeric register, "0" to "9"; any other word selects none
   kStrReg,  // a string register, a to c in either case; likewise
   kAnyReg,  // a register of either kind
   kIfReg,   // a number that selects a numeric register: 1 to 10, or 0; likewise
@@ -28,8 +28,9 @@ enum class Operand : uint8_t {
 struct Shape {
   uint8_t words = 1;            // with fewer words, taking an operand raises error 5
   Operand operand[3] = {};      // words 2 to 4
-  uint8_t text_from = 0;        // where a literal text to the end of the line begins (from 1), 0 for none
-  bool text_after_label = false;  // text_from is counted with a one-character label, and moves with it
+  // Where a literal text to the end of the line begins, counted from 1 (0: none). IFSTR's
+  // text follows its label: its position is the one with a label of one character.
+  uint8_t text_from = 0;
 };
 
 // Where the statement cycle goes after the command.
@@ -114,7 +115,7 @@ inline constexpr std::array<Command, 52> kCommandTable = {{
     {"WHILE", CmdWhile, {3, {kNumReg, kNumber, kLabel}}, kTest, Do(4), false, nullptr},
     {"NEXT", CmdNext, {3, {kLabel, kNumReg}}, kLoop, For(2), false, nullptr},
     {"FOR", CmdFor, {4, {kNumReg, kNumber, kNumber}}, kNext, kNoJump, false, nullptr},  // the prefix row
-    {"IFSTR", CmdIfstr, {3, {kStrReg, kLabel}, 11, true}, kTest, Lbl(3), false, nullptr},
+    {"IFSTR", CmdIfstr, {3, {kStrReg, kLabel}, 11}, kTest, Lbl(3), false, nullptr},
     {"APPEND", CmdAppend, {2, {kStrReg}, 10}, kNext, kNoJump, false, nullptr},
     {"CLR", CmdClr, {1}, kNext, kNoJump, false, nullptr},
     {"PREPEND", CmdPrepend, {2, {kStrReg}, 11}, kNext, kNoJump, false, nullptr},

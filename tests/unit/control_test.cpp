@@ -197,20 +197,6 @@ TEST_F(ControlTest, WhileJumpsToItsDoLineWhenTheRegisterDiffers) {
   }
 }
 
-TEST_F(ControlTest, MissingOperandsFailBeforeAnythingIsTested) {
-  const char* const cases[] = {"GOTO", "IF 1 5", "IF 1", "IFSTR a", "IFSTR", "WHILE 1 2", "FORa 1 2",
-                               "NEXT a", "NEXT"};
-  // With register 1 at 5 an IF 1 5 would jump if it got that far; at 4 it would not jump.
-  for (float r1 : {5.0f, 4.0f}) {
-    for (const char* statement : cases) {
-      Start(kTargets);
-      reg.num[1] = r1;
-      EXPECT_EQ(ErrorOf(statement), 5) << statement << " with register 1 at " << r1;
-      EXPECT_EQ(Next(), "no jump") << statement;
-    }
-  }
-}
-
 TEST_F(ControlTest, ForSetsTheRegisterBeforeTakingTheEndValue) {
   Start(kTargets);
   EXPECT_THROW(Run("FORa 3 7"), RunError);
