@@ -8,8 +8,9 @@
 
 // Each function reduces its argument exactly or to 2^-113 or better, evaluates a
 // series in 128-bit working precision, and rounds once. The results are the exactly
-// rounded values except where the exact value lies within about 2^-50 of an extended
-// rounding boundary; the special values follow the hardware's library.
+// rounded values (for the logarithm, of the hardware library's formula) except where
+// the exact value lies within about 2^-50 of an extended rounding boundary; the
+// special values follow the hardware's library.
 
 namespace {
 
@@ -91,15 +92,27 @@ WideReal CosineSeries(WideReal r) {
 // A 320-bit unsigned number, least significant word first.
 using Long = std::array<uint64_t, 5>;
 
-// 128 bits of n starting at bit `low` (bits outside n are zero).
-u128 BitsAt(const Long& n, int low) {
-  u128 v = 0;
-  for (int i = 127; i >= 0; --i) {
-    int b = low + i;
-    v <<= 1;
-    if (b >= 0 && b < 320) v |= n[static_cast<size_t>(b / 64)] >> (b % 64) & 1;
-  }
+// 64 bits of n from bit `low` up; bits outside n are zero.
+uint64_t WordAt(const Long& n, int low) {
+  if (low <= -64 || low >= 320) return 0;
+  if (low < 0) return n[0] << -low;
+  auto i = static_cast<size_t>(low / 64);
+  int shift = low % 64;
+  uint64_t v = n[i] >> shift;
+  if (shift && i + 1 < n.size()) v |= n[i + 1] << (64 - shift);
   return v;
+}
+
+// 128 bits of n from bit `low` up.
+u128 BitsAt(const Long& n, int low) { return static_cast<u128>(WordAt(n, low + 64)) << 64 | WordAt(n, low); }
+
+// Clears the bits of n from `point` up.
+void KeepBelow(Long& n, int point) {
+  for (size_t i = 0; i < n.size(); ++i) {
+    int base = static_cast<int>(i) * 64;
+    if (base >= point) n[i] = 0;
+    else if (point - base < 64) n[i] &= (uint64_t{1} << (point - base)) - 1;
+  }
 }
 
 // 64 bits of 2/pi from bit `first` after the point (bit 1 is the first).
@@ -131,7 +144,7 @@ WideReal Reduced(SoftExtended x, int& q) {
   q = static_cast<int>(BitsAt(product, point) & 3);
   // The fraction below the point, as a signed value in [-1/2, 1/2).
   Long fraction = product;
-  for (int b = point; b < 320; ++b) fraction[static_cast<size_t>(b / 64)] &= ~(uint64_t{1} << (b % 64));
+  KeepBelow(fraction, point);
   bool negative = BitsAt(fraction, point - 128) >> 127;
   if (negative) {
     ++q;
@@ -141,7 +154,7 @@ WideReal Reduced(SoftExtended x, int& q) {
       w = static_cast<uint64_t>(d);
       borrow = static_cast<uint64_t>(d >> 64) & 1;
     }
-    for (int b = point; b < 320; ++b) fraction[static_cast<size_t>(b / 64)] &= ~(uint64_t{1} << (b % 64));
+    KeepBelow(fraction, point);
   }
   int top = point - 1;
   while (top >= 0 && !BitsAt(fraction, top - 127)) top -= 128;
@@ -154,13 +167,15 @@ WideReal Reduced(SoftExtended x, int& q) {
   return WideMul(f, kHalfPi);
 }
 
-// sin or cos of |x| as r and the quadrant q; `cosine` chooses.
-WideReal Trig(SoftExtended magnitude, bool cosine) {
-  int q = 0;
-  WideReal r = magnitude < SoftExtended::FromBits(0x3FFE, 0xC90FDAA22168C234ULL)  // below pi/4
-                   ? WideOf(magnitude)
-                   : Reduced(magnitude, q);
-  if (cosine) ++q;
+// |x| = r + q pi/2, directly for |x| below pi/4.
+WideReal Angle(SoftExtended magnitude, int& q) {
+  q = 0;
+  if (magnitude < SoftExtended::FromBits(0x3FFE, 0xC90FDAA22168C234ULL)) return WideOf(magnitude);
+  return Reduced(magnitude, q);
+}
+
+// sin(r + q pi/2).
+WideReal SineInQuadrant(WideReal r, int q) {
   WideReal v = q & 1 ? CosineSeries(r) : SineSeries(r);
   if (q & 2) v.negative = !v.negative;
   return v;
@@ -189,7 +204,9 @@ SoftExtended Log(SoftExtended x) {
 
 SoftExtended Exp(SoftExtended x) {
   // The library takes a pseudo-infinity or pseudo-NaN by its exponent, as an infinity.
-  if (Unsupported(x) && x.BiasedExponent() == 0x7FFF) return x.Negative() ? SoftExtended() : SoftExtended::FromBits(0x7FFF, kTop);
+  if (Unsupported(x) && x.BiasedExponent() == 0x7FFF) {
+    return x.Negative() ? SoftExtended() : SoftExtended::FromBits(0x7FFF, kTop);
+  }
   if (Unsupported(x)) return NaNOf(true);
   if (IsNotANumber(x)) return Quieted(x);
   if (IsInfinite(x)) return x.Negative() ? SoftExtended() : x;
@@ -209,7 +226,9 @@ SoftExtended Sine(SoftExtended x) {
   if (IsNotANumber(x)) return Quieted(x);
   if (IsInfinite(x)) return NaNOf(true);
   if (x == 0) return x;
-  WideReal v = Trig(Abs(x), false);
+  int q;
+  WideReal r = Angle(Abs(x), q);
+  WideReal v = SineInQuadrant(r, q);
   if (x.Negative()) v.negative = !v.negative;
   return Rounded(v);
 }
@@ -218,7 +237,9 @@ SoftExtended Cosine(SoftExtended x) {
   if (Unsupported(x)) return NaNOf(true);
   if (IsNotANumber(x)) return Quieted(x);
   if (IsInfinite(x)) return NaNOf(true);
-  return Rounded(Trig(Abs(x), true));
+  int q;
+  WideReal r = Angle(Abs(x), q);
+  return Rounded(SineInQuadrant(r, q + 1));
 }
 
 SoftExtended Tangent(SoftExtended x) {
@@ -226,7 +247,9 @@ SoftExtended Tangent(SoftExtended x) {
   if (IsNotANumber(x)) return Quieted(x);
   if (IsInfinite(x)) return NaNOf(true);
   if (x == 0) return x;
-  WideReal v = WideDiv(Trig(Abs(x), false), Trig(Abs(x), true));
+  int q;
+  WideReal r = Angle(Abs(x), q);
+  WideReal v = WideDiv(SineInQuadrant(r, q), SineInQuadrant(r, q + 1));
   if (x.Negative()) v.negative = !v.negative;
   return Rounded(v);
 }

@@ -5,7 +5,6 @@
 //
 // Case i's inputs depend on i alone. Without --verbose one line per block of 1000
 // cases gives a digest of every result; with it, one line per case gives the results.
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +20,18 @@
 #include "numeric/rounding.h"
 
 namespace {
+
+// The web toolchain's library has no std::bit_cast.
+float FloatOf(uint32_t bits) {
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+uint32_t BitsOf(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
 
 uint64_t Mix(uint64_t z) {
   z += 0x9E3779B97F4A7C15ULL;
@@ -39,12 +50,12 @@ struct Draws {
 // one, and the ones whose functions are hardest (near multiples of pi/2, huge).
 float NumberOfAnyKind(Draws& d) {
   switch (d.Below(6)) {
-    case 0: return std::bit_cast<float>(static_cast<uint32_t>(d.Next()));
+    case 0: return FloatOf(static_cast<uint32_t>(d.Next()));
     case 1: return static_cast<float>(static_cast<int>(d.Below(64)) - 32) * 0.5f;
-    case 2: return std::bit_cast<float>(0x3F800000u + d.Below(4096) - 2048);
-    case 3: return std::bit_cast<float>(0x3FC90FDBu + d.Below(64) - 32) * static_cast<float>(d.Below(9));
-    case 4: return std::bit_cast<float>((0x42u + d.Below(50)) << 23 | d.Below(1u << 23));
-    default: return std::bit_cast<float>(static_cast<uint32_t>(d.Next()) & 0xBFFFFFFFu);  // |x| < 2
+    case 2: return FloatOf(0x3F800000u + d.Below(4096) - 2048);
+    case 3: return FloatOf(0x3FC90FDBu + d.Below(64) - 32) * static_cast<float>(d.Below(9));
+    case 4: return FloatOf((0x42u + d.Below(50)) << 23 | d.Below(1u << 23));
+    default: return FloatOf(static_cast<uint32_t>(d.Next()) & 0xBFFFFFFFu);  // |x| < 2
   }
 }
 
@@ -52,7 +63,7 @@ float NumberOfAnyKind(Draws& d) {
 // arithmetic makes (no script can write one), so other patterns are left out.
 float AnySingle(Draws& d) {
   float f = NumberOfAnyKind(d);
-  if (f != f) return std::bit_cast<float>(d.Below(2) ? 0x7FC00000u : 0xFFC00000u);
+  if (f != f) return FloatOf(d.Below(2) ? 0x7FC00000u : 0xFFC00000u);
   return f;
 }
 
@@ -80,7 +91,7 @@ std::string AnyLine(Draws& d) {
 
 std::string Bits(float f) {
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%08x", std::bit_cast<uint32_t>(f));
+  std::snprintf(buf, sizeof buf, "%08x", BitsOf(f));
   return buf;
 }
 

@@ -1,5 +1,5 @@
 // SoftExtended against the hardware's long double: the operations and conversions bit
-// for bit, the functions to the same single always and within one extended unit.
+// for bit, the functions to the same single always and to the last extended place.
 #include "numeric/soft_extended.h"
 
 #include <gtest/gtest.h>
@@ -152,21 +152,25 @@ long double UnitsApart(SoftExtended s, long double h) {
   return std::fabs(v - h) / std::ldexp(1.0L, std::max(e - 64, -16445));
 }
 
+// The software functions round the exact value (the logarithm: log2 x times ln 2 as
+// the format holds it, as the library forms it). The library is off by up to a unit
+// in its last place, for the tangent two, so the extended bits differ now and then.
 struct Function {
   const char* name;
   SoftExtended (*soft)(SoftExtended);
   long double (*hard)(long double);
+  long double units;  // the largest distance allowed
 };
 const Function kFunctions[] = {
-    {"log", Log, [](long double x) { return std::log(x); }},
-    {"exp", Exp, [](long double x) { return std::exp(x); }},
-    {"sin", Sine, [](long double x) { return std::sin(x); }},
-    {"cos", Cosine, [](long double x) { return std::cos(x); }},
-    {"tan", Tangent, [](long double x) { return std::tan(x); }},
+    {"log", Log, [](long double x) { return std::log(x); }, 1},
+    {"exp", Exp, [](long double x) { return std::exp(x); }, 1},
+    {"sin", Sine, [](long double x) { return std::sin(x); }, 1},
+    {"cos", Cosine, [](long double x) { return std::cos(x); }, 1},
+    {"tan", Tangent, [](long double x) { return std::tan(x); }, 2},
 };
 
-// One argument through one function: the same single and at most one extended unit
-// apart; the same bits for the special values. Returns whether the bits agree.
+// One argument through one function: the same single and at most f.units extended
+// units apart; the same bits for the special values. Returns whether the bits agree.
 bool CompareFunction(const Function& f, SoftExtended a) {
   long double h = f.hard(Hard(a));
   SoftExtended s = f.soft(a);
@@ -176,7 +180,7 @@ bool CompareFunction(const Function& f, SoftExtended a) {
   if (std::isnan(h) || std::isinf(h) || h == 0 || std::isnan(AsLongDouble(s))) {
     EXPECT_TRUE(SameBits(s, h)) << f.name << ' ' << Show(a) << ": " << Show(s) << ", hardware " << Show(AsSoft(h));
   } else {
-    EXPECT_LE(UnitsApart(s, h), 1.0L) << f.name << ' ' << Show(a);
+    EXPECT_LE(UnitsApart(s, h), f.units) << f.name << ' ' << Show(a);
   }
   return SameBits(s, h);
 }
@@ -207,7 +211,6 @@ TEST(SoftExtended, FunctionsGiveTheSameSingle) {
   for (const Function& f : kFunctions) {
     long same = 0;
     for (long i = 0; i < n; ++i) same += CompareFunction(f, ArgumentFor(f, d));
-    // Not the hardware's algorithm: the bits differ in the last place now and then.
     EXPECT_GT(same, n * 9 / 10) << f.name;
     std::printf("%s: %ld of %ld with the same extended bits\n", f.name, same, n);
   }
