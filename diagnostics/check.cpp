@@ -401,8 +401,9 @@ struct Checker {
       if (bad == lines.size() && FindNonUtf8(lines[i].raw) != std::string::npos) bad = i;
     }
     if (first == lines.size()) return;
-    std::string why = !regular ? "it is not a regular file"
-                               : "line " + std::to_string(bad + 1) + " holds a byte that is not UTF-8";
+    std::string why = !regular              ? "it is not a regular file"
+                      : bad < lines.size() ? "line " + std::to_string(bad + 1) + " holds a byte that is not UTF-8"
+                                           : "it is not UTF-8 throughout";
     Add(first, "the line holds UTF-8 text, but the file is read as code page 437 because " + why +
                    ": each UTF-8 character shows as two or more characters");
   }
