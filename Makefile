@@ -3,13 +3,19 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 MEMCHECK_BUILD ?= build-memcheck
+DEB_BUILD  ?= build-deb
+DEB_OUT    ?= .
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-DEBIAN_PACKAGES = cmake make g++ clang libgtest-dev libgmock-dev googletest python3 \
-                  python3-pyte tmux libasound2-dev groff-base libclang-rt-14-dev \
-                  libbenchmark-dev procps
+# Debian packages: what building the program needs, what `make deb` adds, and what the tests
+# need on top (nodejs brings npm, or Debian's npm package is added when it does not).
+BUILD_PACKAGES = cmake make g++ libasound2-dev
+DEB_PACKAGES   = dpkg-dev file
+TEST_PACKAGES  = clang libgtest-dev libgmock-dev googletest python3 python3-pyte tmux \
+                 groff-base libclang-rt-14-dev libbenchmark-dev procps \
+                 lintian man-db vim bash-completion zsh nodejs
 
-.PHONY: all run test deps unit install clean fuzz memcheck stress
+.PHONY: all run test deps test-deps unit install uninstall deb clean fuzz memcheck stress
 
 all: $(BUILD)/rgs
 
@@ -17,26 +23,35 @@ $(BUILD)/rgs: FORCE
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Installs what is missing of the Debian packages the build and tests need (as root).
-deps:
-	@missing=""; for p in $(DEBIAN_PACKAGES); do \
+# Installs what is missing of the given Debian packages (as root).
+define install_missing
+	@missing=""; for p in $(1); do \
 	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	$(if $(2),command -v npm >/dev/null 2>&1 || missing="$$missing npm";) \
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" = 0 ]; then \
 	    echo "installing:$$missing"; apt-get update -qq && \
 	    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing >/dev/null; \
 	  else echo "missing Debian packages (run as root to install):$$missing"; fi; fi
+endef
+
+# What building the program needs; test-deps adds the package tools and the test tools.
+deps:
+	$(call install_missing,$(BUILD_PACKAGES))
+
+test-deps:
+	$(call install_missing,$(BUILD_PACKAGES) $(DEB_PACKAGES) $(TEST_PACKAGES),npm)
 
 run: deps all
 	$(BUILD)/rgs examples/demo.rgs
 
 # Every test twice: a release build with g++, and clang with AddressSanitizer and UBSan.
-test: deps
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+# Configuring again finds the test tools that test-deps has just installed.
+test: test-deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DRGS_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@test -f $(ASAN_BUILD)/CMakeCache.txt || CXX=clang++ cmake -S . -B $(ASAN_BUILD) \
-	  -DCMAKE_BUILD_TYPE=Debug -DRGS_SANITIZE=ON
+	CXX=clang++ cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DRGS_SANITIZE=ON -DRGS_TESTS=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=10
@@ -64,7 +79,29 @@ stress: all
 install: all
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
+# Removes what the last `make install` installed, as its manifest lists it, and then the
+# folders of rgs's own that are left empty.
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "nothing to uninstall: no $(BUILD)/install_manifest.txt"; exit 1; }
+	@while IFS= read -r f || [ -n "$$f" ]; do rm -fv "$$f"; done < $(BUILD)/install_manifest.txt
+	@sed -n 's:\(.*/rgs\)/.*:\1:p' $(BUILD)/install_manifest.txt | sort -ru | \
+	  while IFS= read -r d; do find "$$d" -depth -type d -empty -delete 2>/dev/null || true; done
+	@rm -f $(BUILD)/install_manifest.txt
+
+# The Debian package rgs_VERSION_ARCH.deb, built apart from build/ with Debian's
+# hardening flags and without the tests.
+deb:
+	$(call install_missing,$(BUILD_PACKAGES) $(DEB_PACKAGES))
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	  cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DRGS_TESTS=OFF
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	rm -f $(DEB_BUILD)/rgs_*.deb
+	cd $(DEB_BUILD) && cpack -G DEB
+	cp $(DEB_BUILD)/rgs_*.deb $(DEB_OUT)/
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(MEMCHECK_BUILD) $(DEB_BUILD) rgs_*.deb
 
 FORCE:
