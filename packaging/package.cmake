@@ -1,0 +1,46 @@
+# What is installed beside the program, and the Debian package that cpack -G DEB builds
+# from the same install rules (make deb).
+
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+file(GLOB RGS_EXAMPLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.rgs)
+install(FILES ${RGS_EXAMPLES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+
+# Vim finds these through Debian's /usr/share/vim/vimfiles; VS Code takes the folder
+# share/rgs/vscode as an extension.
+foreach(kind ftdetect ftplugin syntax compiler)
+  install(FILES ${CMAKE_SOURCE_DIR}/editors/vim/${kind}/rgs.vim
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/vimfiles/${kind})
+endforeach()
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/editors/vscode/ DESTINATION ${CMAKE_INSTALL_DATADIR}/rgs/vscode)
+install(FILES ${CMAKE_SOURCE_DIR}/completions/rgs.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME rgs)
+install(FILES ${CMAKE_SOURCE_DIR}/completions/_rgs
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME rgs)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interpreter for RGS register-machine scripts")
+set(CPACK_PACKAGE_DESCRIPTION "\
+rgs runs RGS scripts: small text files of a register-machine command language
+with ten numeric registers, three string registers and 52 commands, written for
+a 25 x 80 text screen with a keyboard and a PC speaker. It reproduces that
+system in a modern terminal, and also runs headless in pipes and tests, with a
+static checker (--check), a trace of every statement and WAV rendering of the
+speaker.
+.
+The package also holds the example scripts, the Vim syntax, file type and
+compiler files, a VS Code grammar and bash and zsh completion.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "rgs maintainers <maintainers@users.noreply.c-seed-7afff70e.example>")
+set(CPACK_DEBIAN_PACKAGE_SECTION interpreters)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+# Debian keeps manual pages and the changelog compressed; the staged tree is fixed up
+# before cpack packs it.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/compress_docs.cmake)
+set(CPACK_RGS_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+include(CPack)
