@@ -1,6 +1,7 @@
 // The command table: every command word, in its order of comparison, with all the program knows about it.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -86,7 +87,7 @@ constexpr Jump Do(uint8_t word) { return {"DO", word, MatchRule::kWholeLine}; }
 constexpr Jump For(uint8_t word) { return {"FOR", word, MatchRule::kFirstFive}; }
 
 // In the order of comparison.
-inline constexpr std::array<Command, 52> kCommandTable = {{
+inline constexpr auto kCommandTable = std::to_array<Command>({
     // word, handler, {words, {words 2 to 4}, text from}, flow, jump, may wait, prepared form
     {"CURPOS", CmdCurpos, {3, {kNumber, kNumber}}, kNext, kNoJump, false, nullptr},
     {"ADDSTR", CmdAddstr, {3, {kStrReg, kStrReg}}, kNext, kNoJump, false, nullptr},
@@ -140,10 +141,16 @@ inline constexpr std::array<Command, 52> kCommandTable = {{
     {"GETSTR", CmdGetstr, {2, {kStrReg}, 10}, kNext, kNoJump, true, nullptr},
     {"GETNUM", CmdGetnum, {2, {kNumReg}, 10}, kNext, kNoJump, true, nullptr},
     {"GETKEY", CmdGetkey, {2, {kAnyReg}, 10}, kNext, kNoJump, true, nullptr},
-}};
+});
 
-// The one row compared by prefix: "FOR", "FOR1", "FORMAT" all select the loop handler.
-inline constexpr const Command& kPrefixRow = kCommandTable[26];
+constexpr size_t RowOf(Handler h) {
+  size_t i = 0;
+  while (i < kCommandTable.size() && kCommandTable[i].handler != h) ++i;
+  return i;
+}
+
+// The one row compared by prefix, the loop handler's: "FOR", "FOR1", "FORMAT" all select it.
+inline constexpr const Command& kPrefixRow = kCommandTable[RowOf(CmdFor)];
 }  // namespace command_table
 
 using command_table::kCommandTable;
