@@ -16,6 +16,8 @@ void Scroll() {
   if (con.scroll_out) con.scroll_out(con.cell[0]);
   std::memmove(con.cell[0], con.cell[1], sizeof con.cell[0] * 23);
   std::memset(con.cell[23], ' ', sizeof con.cell[23]);
+  std::memmove(con.written[0], con.written[1], sizeof con.written[0] * 23);
+  std::memset(con.written[23], 1, sizeof con.written[23]);
   ++con.scrolls;
   con.row = 24;
   con.col = 1;
@@ -42,6 +44,7 @@ void NextRow() {
 void ConsoleInit(int width, int row, int col) {
   con.width = width;
   std::memset(con.cell, ' ', sizeof con.cell);
+  std::memset(con.written, 0, sizeof con.written);
   con.row = row;
   con.col = col;
   con.deferred = false;
@@ -53,6 +56,7 @@ void ConsoleInit(int width, int row, int col) {
 void PutChar(uint8_t c) {
   PayDeferred();
   con.cell[con.row - 1][con.col - 1] = c;
+  con.written[con.row - 1][con.col - 1] = 1;
   if (++con.col <= con.width) return;
   if (con.row >= 24) {
     con.deferred = true;
@@ -78,6 +82,7 @@ void NewLine() {
 
 void ClearScreen() {
   std::memset(con.cell, ' ', sizeof con.cell);
+  std::memset(con.written, 1, sizeof con.written);
   ++con.clears;
   con.deferred = false;
   con.row = 1;

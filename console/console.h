@@ -9,6 +9,9 @@ constexpr int kMaxCols = 80;
 struct Console {
   int width = 80;                         // 80, or 40 in the narrow text mode
   uint8_t cell[kRows][kMaxCols];          // code page 437 codes; colours never change
+  // Cells the console has written (blanks too) since start or since a front end forgot
+  // them, so a terminal knows which old text it must draw over and which it may keep.
+  uint8_t written[kRows][kMaxCols];
   int row = 1, col = 1;                   // the interpreter's cursor, 1-based
   bool deferred = false;                  // a scroll is owed; the cursor counts as row 24, column 1
   bool cursor_visible = false;            // shown only while a line is typed

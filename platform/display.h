@@ -12,3 +12,6 @@ void HostModeLeave();
 // The transcript behind the calls above when the console is not drawn on a terminal.
 void HeadlessFlush();
 void HeadlessFinish();
+// For a terminal that cannot place the cursor: the cursor row so far after a CR, so a
+// prompt can be seen while a key or a line is awaited.
+void HeadlessCursorRow();

@@ -11,12 +11,17 @@
 
 namespace {
 
-std::string out;  // transcript bytes not yet written
+std::string out;      // transcript bytes not yet written
+std::string partial;  // the cursor row so far, shown on a terminal line of its own
 
 void AppendRow(const uint8_t* row) {
   int end = con.width;
   while (end > 0 && (row[end - 1] == ' ' || row[end - 1] == 0 || row[end - 1] == 255)) --end;
+  if (!partial.empty()) out.push_back('\r');
   for (int i = 0; i < end; ++i) AppendGlyph(out, row[i]);
+  // Blanks over what is left of a partial row the terminal shows.
+  for (size_t i = static_cast<size_t>(end); i < partial.size(); ++i) out.push_back(' ');
+  partial.clear();
   out.push_back('\n');
 }
 
@@ -41,6 +46,21 @@ void HeadlessFlush() {
     done += static_cast<size_t>(n);
   }
   out.clear();
+}
+
+void HeadlessCursorRow() {
+  // Cells before the cursor, blanks included, so the cursor stands after a prompt.
+  std::string cells(reinterpret_cast<const char*>(con.cell[con.row - 1]), static_cast<size_t>(con.col - 1));
+  if (cells == partial) return;
+  out.push_back('\r');
+  for (char c : cells) AppendGlyph(out, static_cast<uint8_t>(c));
+  if (cells.size() < partial.size()) {
+    out.append(partial.size() - cells.size(), ' ');
+    out.push_back('\r');
+    for (char c : cells) AppendGlyph(out, static_cast<uint8_t>(c));
+  }
+  partial = cells;
+  HeadlessFlush();
 }
 
 void HeadlessFinish() {

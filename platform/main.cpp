@@ -36,7 +36,7 @@ void Usage() {
       "Runs an RGS script on a 25 x 80 text console. Without SCRIPT it asks for the\n"
       "file name; \".RGS\" is added to a name without a \".\".\n"
       "\n"
-      "  --columns 40|80  console width (default 80, or 40 in a narrower terminal)\n"
+      "  --columns 40|80  console width (default 80)\n"
       "  --wav FILE       also render the speaker's tones into a WAV file\n"
       "  --trace FILE     write every statement, jump and error to FILE\n"
       "  --check SCRIPT   report likely faults in each SCRIPT without running it\n"
