@@ -19,13 +19,17 @@ std::atomic<bool> host_attention{true};
 
 namespace {
 
-// Typed keys are taken out of order here: Ctrl+C and Ctrl+S act at once, wherever they
+// Typed keys are taken out of order here: Ctrl+C, Ctrl+S and Ctrl+Z act at once, wherever they
 // stand in the typed-ahead bytes.
 void TakeControls(size_t from) {
   size_t w = from;
   for (size_t r = from; r < input.len; ++r) {
     uint8_t b = input.buf[r];
     if (b == 3) HostExit(130);
+    if (b == 26) {  // Ctrl+Z: the terminal code suspends as on SIGTSTP
+      raise(SIGTSTP);
+      continue;
+    }
     if (b == 19) {
       input.debug_request = true;
       host_attention.store(true, std::memory_order_relaxed);

@@ -256,13 +256,9 @@ void TerminalKeysStart() {
   if (term.raw || tcgetattr(0, &term.saved) != 0) return;
   termios r = term.saved;
   r.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | BRKINT | INPCK | ISTRIP);
-  r.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
-  // Of the keyboard's signals only Ctrl+Z stays: the terminal stops the whole foreground
-  // group, as for any full-screen program. Ctrl+C arrives as a byte.
-  r.c_lflag |= ISIG | NOFLSH;
-  r.c_cc[VINTR] = _POSIX_VDISABLE;
-  r.c_cc[VQUIT] = _POSIX_VDISABLE;
-  r.c_cc[VSUSP] = 26;
+  // The keyboard's signals arrive as bytes: a Ctrl+Z stops the job only once the
+  // terminal has been handed back (see Suspend).
+  r.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
   r.c_cflag |= CS8;
   r.c_cc[VMIN] = 1;
   r.c_cc[VTIME] = 0;

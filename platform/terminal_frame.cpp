@@ -261,6 +261,13 @@ std::string UnshownRows() {
     r = e;
   }
   if (list.empty()) return list;
-  return "rgs: the final screen has text on rows " + list + " that this " + std::to_string(term.cols) + "x" +
-         std::to_string(term.rows) + " terminal does not show";
+  bool one = list.find_first_of(",-") == std::string::npos;
+  std::string note = one ? "rgs: row " : "rgs: rows ";
+  note += list;
+  note += one ? " of the final screen was not shown (" : " of the final screen were not shown (";
+  note += std::to_string(term.cols);
+  note += "x";
+  note += std::to_string(term.rows);
+  note += ")";
+  return note;
 }

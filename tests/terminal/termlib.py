@@ -118,3 +118,69 @@ class PtyRun:
             self.proc.wait()
         os.close(self.master)
         os.close(self.slave)
+
+
+class Pane:
+    """An interactive bash (job control on) in a detached tmux session of a private server."""
+
+    def __init__(self, tmux, cwd, cols=80, rows=30, env=None):
+        self.tmux_bin = tmux
+        self.sock = "rgs-test-%d-%d" % (os.getpid(), time.monotonic_ns())
+        self.cwd = cwd
+        self.cols, self.rows = cols, rows
+        shell_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": cwd, "PS1": "$ ",
+                     "HISTFILE": "/dev/null", "TERM": "screen", "SHELL": "/bin/sh"}
+        shell_env.update(env or {})
+        cmd = "env -i %s bash --norc --noprofile -i" % " ".join(
+            "%s='%s'" % kv for kv in shell_env.items())
+        subprocess.run([tmux, "-L", self.sock, "-f", "/dev/null", "new-session", "-d", "-x", str(cols),
+                        "-y", str(rows), "-s", "t", "-c", cwd, cmd], check=True)
+        self.tmux("set-option", "-g", "history-limit", "5000")
+        self.wait_for(lambda p: p.lines()[0].startswith("$"))
+
+    def tmux(self, *args):
+        return subprocess.run([self.tmux_bin, "-L", self.sock] + list(args), capture_output=True, text=True)
+
+    def keys(self, *keys, literal=False):
+        self.tmux("send-keys", "-t", "t", *(["-l"] if literal else []), *keys)
+
+    def type(self, line):
+        """Types a command line and Enter."""
+        self.keys(line, literal=True)
+        self.keys("Enter")
+
+    def lines(self):
+        out = self.tmux("capture-pane", "-p", "-t", "t").stdout
+        lines = [l.rstrip() for l in out.split("\n")]
+        return (lines + [""] * self.rows)[:self.rows]
+
+    def history(self):
+        """The scrollback and the screen, top to bottom, trailing blank lines dropped."""
+        out = self.tmux("capture-pane", "-p", "-t", "t", "-S", "-", "-E", "-").stdout
+        lines = [l.rstrip() for l in out.split("\n")]
+        while lines and not lines[-1]:
+            lines.pop()
+        return lines
+
+    def cursor(self):
+        """(row, column, visible), rows and columns from 1."""
+        x, y, flag = self.tmux("display", "-p", "-t", "t", "#{cursor_x} #{cursor_y} #{cursor_flag}").stdout.split()
+        return int(y) + 1, int(x) + 1, flag == "1"
+
+    def resize(self, cols, rows):
+        self.cols, self.rows = cols, rows
+        self.tmux("resize-window", "-t", "t", "-x", str(cols), "-y", str(rows))
+
+    def text(self):
+        return "\n".join(self.lines())
+
+    def wait_for(self, pred, timeout=20.0):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if pred(self):
+                return True
+            time.sleep(0.02)
+        return pred(self)
+
+    def close(self):
+        self.tmux("kill-server")
