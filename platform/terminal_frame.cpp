@@ -58,7 +58,11 @@ void FollowScrolls(std::string& f) {
 // A terminal shorter than the console: row 25 pinned to the last row while it holds text,
 // and above it a band of rows that moves only when the cursor leaves it.
 void PlaceView(std::string& f) {
-  if (term.rows >= kRows) return;
+  if (term.rows >= kRows) {
+    term.top = 1;
+    term.pin = false;
+    return;
+  }
   int h = ViewRows();
   bool pin = RowHasText(kRows);
   int b = h - (pin ? 1 : 0);

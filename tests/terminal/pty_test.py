@@ -5,6 +5,8 @@ Usage: pty_test.py RGS
 """
 import os
 import signal
+import subprocess
+import termios
 import sys
 import tempfile
 import time
@@ -27,8 +29,7 @@ def script(folder, name, lines):
 GLYPH_LINES = [b"DISPLAY " + bytes(c for c in range(row, row + 16) if c not in (10, 13, 26))
                for row in range(0, 256, 16)]
 SAME_AS_HEADLESS = [
-    # name, script lines, keys, terminal columns, headless args (the terminal run gets
-    # them too unless its width picks the same mode)
+    # name, script lines, keys, terminal columns, arguments for both runs
     ("wrap_scroll_row25_curpos",
      ["CURPOS 1 25", "DISPLAY row twenty-five stays"] +
      ["DISPLAY line %d" % i for i in range(1, 31)] +
@@ -40,7 +41,7 @@ SAME_AS_HEADLESS = [
      ["DISPLAY top", "CURPOS 1 25", "DISPLAY row twenty-five stays", "CURPOS 1 2"] +
      sum([["DISPLAY line %d" % i, "DELAY 0.004"] for i in range(1, 31)], []) +
      ["DISPLAY " + "q" * 80, "DELAY 0.004", "DISPLAY " + "r" * 79, "STOP"], b"", 80, []),
-    ("forty_columns_default",
+    ("forty_columns_in_a_narrower_terminal",
      ["DISPLAY " + "abcdefghij" * 5, "DISPLAY short", "STOP"], b"", 60, ["--columns", "40"]),
     ("forty_columns_asked_in_wide_terminal",
      ["DISPLAY " + "0123456789" * 5, "STOP"], b"", 100, ["--columns", "40"]),
@@ -73,13 +74,14 @@ class TerminalTest(unittest.TestCase):
             with self.subTest(name):
                 s = script(self.cwd, name + ".rgs", lines)
                 want, status = headless_screen(RGS, extra + [s], keys, self.cwd)
-                run = self.start((extra if cols >= 80 else []) + [s], cols=cols)
+                run = self.start(extra + [s], cols=cols)
                 if keys:
                     run.send(keys)
                 self.assertEqual(run.finish(), status)
                 self.assertEqual(run.lines()[:25], want)
-                # The shell prompt goes on the line below the window.
-                self.assertEqual(run.screen.cursor.y, 25)
+                # The shell's next line goes right after the last text.
+                self.assertEqual(run.screen.cursor.y, max(i + 1 for i, l in enumerate(want) if l))
+                self.assertEqual(run.screen.cursor.x, 0)
                 self.assertNotIn(b"\x1b[2J", run.raw, "the terminal was cleared")
                 self.assert_restored(run)
 
@@ -145,8 +147,7 @@ class TerminalTest(unittest.TestCase):
                 run.proc.send_signal(sig)
                 self.assertEqual(run.finish(), -sig)
                 self.assertEqual(run.mode(), run.start_mode)
-                if sig != signal.SIGHUP:
-                    self.assertFalse(run.screen.cursor.hidden)
+                self.assertFalse(run.screen.cursor.hidden)
 
     def test_exec_runs_in_the_terminals_own_mode(self):
         s = script(self.cwd, "exec.rgs", ["DISPLAY before", "EXEC stty -g > during.txt; echo from-the-shell",
@@ -181,8 +182,8 @@ class TerminalTest(unittest.TestCase):
         s = script(self.cwd, "t.rgs", ["DISPLAY one", "DISPLAY two", "STOP"])
         run = self.start(["--trace", "/dev/stderr", s])
         self.assertEqual(run.finish(), 0)
-        self.assertEqual(run.lines()[:3], ["one", "two", ""])
-        trace = run.lines()[25:]
+        self.assertEqual(run.lines()[:2], ["one", "two"])
+        trace = run.lines()[2:]
         self.assertTrue(any("DISPLAY two" in l for l in trace), run.lines())
         raw = bytes(run.raw)
         # Not one byte of it before the window was left (the last cursor-show).
@@ -209,7 +210,7 @@ class TerminalTest(unittest.TestCase):
         run.resize(40, 100)
         self.assertTrue(run.wait_for(lambda r: r.lines()[0] == "FILENAME?t.r"))
         run.resize(25, 60)  # narrower than the window: a clear message
-        self.assertTrue(run.wait_for(lambda r: "needs 80 columns" in r.text()))
+        self.assertTrue(run.wait_for(lambda r: r.lines()[0] == "rgs: 80x25 needed, 60x25 here"), run.text())
         run.resize(30, 80)
         self.assertTrue(run.wait_for(lambda r: r.lines()[0] == "FILENAME?t.r"))
         run.send(b"gs\r")
@@ -223,8 +224,10 @@ class TerminalTest(unittest.TestCase):
         want, _ = headless_screen(RGS, [s], b"", self.cwd)
         run = self.start([s], rows=20)
         self.assertEqual(run.finish(), 0)
-        # The rows around the cursor are shown; the prompt line below took one more.
-        self.assertEqual(run.lines()[:19], want[5:24])
+        # The band of rows that holds the cursor; the rows above it are named on standard
+        # error on the cursor row, the bottom one, so the terminal scrolls once more.
+        self.assertEqual(run.lines()[:18], want[5:23])
+        self.assertEqual(run.lines()[18:], ["rgs: rows 1-4 of the final screen were not shown (80x20)", ""])
 
     def test_frames_during_endless_output(self):
         s = script(self.cwd, "endless.rgs", ["LBLa", "INC 1 1", "DISPNUM 1", "GOTO a"])
@@ -240,23 +243,101 @@ class TerminalTest(unittest.TestCase):
         run.send(b"\x03")
         self.assertEqual(run.finish(), 130)
 
-    def test_long_output_costs_no_more_than_cat(self):
+    def test_long_output_sends_less_than_its_text(self):
+        # Its time against cat's is measured in bench/terminal_frames.py.
         lines = ["FORa 1 1 100000", "DISPNUM 1", "NEXT a 1", "STOP"]
         s = script(self.cwd, "many.rgs", lines)
         run = self.start([s])
-        self.assertEqual(run.finish(20), 0)
-        rgs_time = time.monotonic() - run.started
+        self.assertEqual(run.finish(60), 0)
         self.assertEqual(run.lines()[22], " 100000")
-        # The same text through cat in the same kind of terminal.
-        with open(os.path.join(self.cwd, "many.txt"), "w") as f:
-            f.write("".join("%d\r\n" % i for i in range(1, 100001)))
-        cat = PtyRun("/bin/cat", ["many.txt"], self.cwd, rows=30)
-        self.runs.append(cat)
-        cat.finish(20)
-        cat_time = time.monotonic() - cat.started
-        self.assertLess(rgs_time, max(2 * cat_time, cat_time + 1.0), (rgs_time, cat_time))
-        # Only changed cells go out: far fewer bytes than the text itself.
-        self.assertLess(len(run.raw), len(cat.raw))
+        # Frames follow the scrolls with line feeds and draw only what changed.
+        self.assertLess(len(run.raw), len("".join("%d\r\n" % i for i in range(1, 100001))))
+
+    def test_written_cells_over_older_text(self):
+        # The terminal full of @ and its cursor at the top: the console starts there.
+        before = (b"@" * 80 + b"\r\n") * 24 + b"@" * 80 + b"\x1b[H"
+        # Few rows written: those cells exactly, blanks included; the rest keeps the @.
+        s = script(self.cwd, "few.rgs", ["CURPOS 1 1", "DISPLAY a b c d", "DISPNUM 1", "STOP"])
+        run = self.start([s], rows=25, before=before)
+        self.assertEqual(run.finish(), 0)
+        self.assertEqual(run.lines()[:3], ["a b c d" + "@" * 73, " 0 " + "@" * 77, "@" * 80])
+        # Every row of the scroll window written by now, frames between the scrolls: the
+        # model's screen. Row 25, never written, moved with the terminal's scrolls and was
+        # drawn again.
+        lines = sum([["DISPLAY a b %d" % i, "DELAY 0.002"] for i in range(60)], []) + ["STOP"]
+        s = script(self.cwd, "many.rgs", lines)
+        want, _ = headless_screen(RGS, [s], b"", self.cwd)
+        run = self.start([s], rows=25, before=before)
+        self.assertEqual(run.finish(), 0)
+        self.assertEqual(run.lines(), want)
+
+    def test_exec_output_drawn_over_later(self):
+        # The command covers the screen; the console's later rows show the model only.
+        # The rows that came in with the scrolls are the model's.
+        lines = ["DISPLAY before", "EXEC printf '\\033[H'; for i in $(seq 2000); do printf @; done",
+                 "CURPOS 1 25", "DISPLAY x", "CURPOS 1 1", "DISPLAY first"] + \
+                sum([["DISPLAY c d %d" % i, "DELAY 0.002"] for i in range(50)], []) + ["STOP"]
+        s = script(self.cwd, "exec.rgs", lines)
+        want, _ = headless_screen(RGS, [s], b"", self.cwd)
+        run = self.start([s], rows=25, env=dict(os.environ, SHELL="/bin/sh"))
+        self.assertEqual(run.finish(), 0)
+        # Row 25 holds text: the terminal scrolled once for the shell's next line.
+        self.assertEqual(run.lines()[:23], want[1:24])
+        self.assertEqual(run.lines()[23], "x")
+
+    def test_suspend_and_resume_redraw(self):
+        # Outside job control (no shell here) the stop does not happen: the terminal is
+        # handed back and taken again at once, and the window drawn anew.
+        s = script(self.cwd, "ask.rgs", ["DISPLAY once", "GETSTR a Name", "DISPSTR a", "STOP"])
+        want, _ = headless_screen(RGS, [s], b"Bob\r", self.cwd)
+        run = self.start([s], rows=25)
+        self.assertTrue(run.wait_for(lambda r: r.lines()[1] == "Name?"))
+        run.send(b"Bo")
+        self.assertTrue(run.wait_for(lambda r: r.lines()[1] == "Name? Bo"))
+        mark = len(run.raw)
+        run.stream.feed(b"\x1b[H\x1b[2Jjunk")  # as if the shell had used the screen
+        run.send(b"\x1a")
+        self.assertTrue(run.wait_for(lambda r: r.lines()[:2] == ["once", "Name? Bo"]), run.text())
+        self.assertIn(b"\x1b[?25h", run.raw[mark:])  # the cursor shown for the shell
+        run.send(b"b\r")
+        self.assertEqual(run.finish(), 0)
+        self.assertEqual(run.lines()[:25], want)
+        self.assert_restored(run)
+
+    def test_resize_then_final_screen(self):
+        lines = ["CURPOS 1 25", "DISPLAY help"] + ["DISPLAY r %d" % i for i in range(30)] + \
+                ["GETSTR a Name", "DISPSTR a", "STOP"]
+        s = script(self.cwd, "r.rgs", lines)
+        want, _ = headless_screen(RGS, [s], b"Al\r", self.cwd)
+        run = self.start([s], rows=25)
+        self.assertTrue(run.wait_for(lambda r: r.lines()[23] == "Name?"))
+        run.resize(10, 80)  # the band with row 25 below it
+        self.assertTrue(run.wait_for(lambda r: r.lines()[8:10] == ["Name?", "help"]), run.text())
+        self.assertEqual(run.lines()[:8], ["r %d" % i for i in range(22, 30)])
+        run.resize(30, 120)
+        waiting = ["r %d" % i for i in range(7, 30)] + ["Name?", "help"]
+        self.assertTrue(run.wait_for(lambda r: r.lines()[:25] == waiting), run.text())
+        run.send(b"Al\r")
+        self.assertEqual(run.finish(), 0)
+        self.assertEqual(run.lines()[:25], want)
+
+    def test_dumb_terminal_gets_no_sequences(self):
+        s = script(self.cwd, "ask.rgs", ["DISPLAY first", "GETSTR a Name", "DISPSTR a", "STOP"])
+        for term in ("dumb", None):
+            with self.subTest(term=term):
+                env = dict(os.environ)
+                env.pop("TERM", None)
+                if term:
+                    env["TERM"] = term
+                run = self.start([s], rows=25, env=env)
+                self.assertTrue(run.wait_for(lambda r: b"Name? " in r.raw))
+                self.assertEqual(run.mode()[3] & termios.ECHO, 0)  # keys still raw
+                run.send(b"Bob\r")
+                self.assertEqual(run.finish(), 0)
+                self.assertNotIn(b"\x1b", run.raw)
+                # The transcript of a headless run, its last line left for the shell.
+                want = subprocess.run([RGS, s], input=b"Bob\r", cwd=self.cwd, capture_output=True).stdout
+                self.assertEqual(run.lines()[:24], want.decode().split("\n")[1:25])
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@ import tempfile
 import time
 import unittest
 
+import termlib
 from termlib import headless_screen
 
 RGS = TMUX = None
@@ -21,38 +22,11 @@ def script(folder, name, lines):
     return name
 
 
-class Pane:
-    """One shell in a detached tmux session of its own server."""
+class Pane(termlib.Pane):
+    """The shell's pane, with the terminal mode recorded around each run."""
 
     def __init__(self, cwd):
-        self.sock = "rgs-test-%d-%d" % (os.getpid(), time.monotonic_ns())
-        self.cwd = cwd
-        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": cwd, "PS1": "$ "}
-        subprocess.run([TMUX, "-L", self.sock, "-f", "/dev/null", "new-session", "-d", "-x", "80",
-                        "-y", "30", "-s", "t", "-c", cwd, "env PS1='$ ' sh"], env=env, check=True)
-        self.wait_for(lambda p: p.lines()[0].startswith("$"))
-
-    def tmux(self, *args):
-        return subprocess.run([TMUX, "-L", self.sock] + list(args), capture_output=True, text=True)
-
-    def keys(self, *keys, literal=False):
-        self.tmux("send-keys", "-t", "t", *(["-l"] if literal else []), *keys)
-
-    def lines(self):
-        out = self.tmux("capture-pane", "-p", "-t", "t").stdout
-        lines = [l.rstrip() for l in out.split("\n")]
-        return (lines + [""] * 30)[:30]
-
-    def text(self):
-        return "\n".join(self.lines())
-
-    def wait_for(self, pred, timeout=15.0):
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            if pred(self):
-                return True
-            time.sleep(0.02)
-        return pred(self)
+        super().__init__(TMUX, cwd, 80, 30)
 
     def run(self, rgs_args):
         """Starts rgs from the shell, recording the terminal mode before and after."""
@@ -74,9 +48,6 @@ class Pane:
         with open(os.path.join(self.cwd, "before")) as b, open(os.path.join(self.cwd, "after")) as a:
             return b.read() == a.read()
 
-    def close(self):
-        self.tmux("kill-server")
-
 
 class TmuxTest(unittest.TestCase):
     def setUp(self):
@@ -88,6 +59,16 @@ class TmuxTest(unittest.TestCase):
         self.pane.close()
         self.dir.cleanup()
 
+    def assert_screen(self, want):
+        """The final screen, then the shell's next line right after its last text (the
+        pane scrolled up when that text reached its last row)."""
+        lines = self.pane.lines()
+        k = [i for i, l in enumerate(lines) if l.startswith("status=")][0]
+        last = max([i + 1 for i, l in enumerate(want) if l] + [0])
+        shift = max(last - k, 0)
+        self.assertEqual(lines[:k], want[shift:shift + k])
+        self.assertEqual(k + shift, last, "the prompt is not right after the text")
+
     def test_screen_equals_headless_transcript(self):
         lines = ["CURPOS 1 25", "DISPLAY bottom row"] + ["DISPLAY line %d" % i for i in range(1, 30)] + \
                 ["DISPLAY " + "w" * 85, "CURPOS 5 3", "DISPLAY \x01\x03\x10\xb0\xdb\xe1\xfb", "STOP"]
@@ -95,7 +76,7 @@ class TmuxTest(unittest.TestCase):
         want, _ = headless_screen(RGS, [s], b"", self.cwd)
         self.pane.run([s])
         self.assertEqual(self.pane.status(), 0)
-        self.assertEqual(self.pane.lines()[:25], want)
+        self.assert_screen(want)
         self.assertTrue(self.pane.mode_kept())
 
     def test_keys_at_the_debugger_prompt(self):
@@ -124,7 +105,7 @@ class TmuxTest(unittest.TestCase):
         keys = b"\x13abc\x1b[Dx\x7f\x1bq\x1b[1~\x1bOPy\x1b[4~\x7f\x1b[A\x1b[Cz\rG\r\x03"
         want, status = headless_screen(RGS, [s], keys, self.cwd)
         self.assertEqual(status, 130)
-        self.assertEqual(p.lines()[:25], want)
+        self.assert_screen(want)
         self.assertTrue(p.mode_kept())
 
     def test_getstr_and_getkey(self):
@@ -149,7 +130,7 @@ class TmuxTest(unittest.TestCase):
         keys = b"Smith\x7fx\x1bJones, Bob\r\x1bOP\x1b[1~\x1b[Ax"
         want, status = headless_screen(RGS, [s], keys, self.cwd)
         self.assertEqual(status, 0)
-        self.assertEqual(p.lines()[:25], want)
+        self.assert_screen(want)
         self.assertEqual(want[1:10], ["Jones", "F1", " ;", "Home", " G", "Up", " H", "x", " 120"])
         self.assertTrue(p.mode_kept())
 
