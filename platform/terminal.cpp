@@ -6,7 +6,6 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "console/console.h"
 #include "platform/display.h"
@@ -85,22 +83,6 @@ void InstallSignals() {
   }
   for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) Handle(s, OnSignal);
   for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) Handle(s, OnCrash);
-}
-
-// Frames at least 30 times a second during long output: the ticker only raises the flag
-// that the statement cycle tests anyway, so a running script pays no clock call.
-void StartTicker() {
-  sigset_t all, old;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &old);  // signals go to the interpreter thread
-  std::thread([] {
-    timespec d{0, 25 * 1000 * 1000};
-    for (;;) {
-      nanosleep(&d, nullptr);
-      host_attention.store(true, std::memory_order_relaxed);
-    }
-  }).detach();
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 // ---- standard error held back while the window is live ----
@@ -268,7 +250,6 @@ void TerminalKeysStart() {
   InstallSignals();
   input.on_wake = OnWake;
   SetRaw(true);
-  StartTicker();
 }
 
 void TerminalStart(int columns) {
