@@ -23,8 +23,7 @@
 
 namespace {
 
-// The words of a jumping command that the checker follows: none for a statement whose
-// row does not jump.
+// True for a row that searches for a marker line.
 bool Jumps(const Command* c) { return c && !c->jump.marker.empty(); }
 
 struct Line {
