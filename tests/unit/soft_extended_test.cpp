@@ -169,20 +169,20 @@ const Function kFunctions[] = {
     {"tan", Tangent, [](long double x) { return std::tan(x); }, 2},
 };
 
+enum class Agreement { kSameBits, kClose, kWrong };
+
 // One argument through one function: the same single and at most f.units extended
-// units apart; the same bits for the special values. Returns whether the bits agree.
-bool CompareFunction(const Function& f, SoftExtended a) {
+// units apart; the same bits for the special values.
+Agreement CompareFunction(const Function& f, SoftExtended a) {
   long double h = f.hard(Hard(a));
   SoftExtended s = f.soft(a);
+  if (SameBits(s, h)) return Agreement::kSameBits;
   volatile float hf = static_cast<float>(h);
-  EXPECT_EQ(std::bit_cast<uint32_t>(static_cast<float>(s)), std::bit_cast<uint32_t>(static_cast<float>(hf)))
-      << f.name << ' ' << Show(a) << ": " << Show(s) << ", hardware " << Show(AsSoft(h));
-  if (std::isnan(h) || std::isinf(h) || h == 0 || std::isnan(AsLongDouble(s))) {
-    EXPECT_TRUE(SameBits(s, h)) << f.name << ' ' << Show(a) << ": " << Show(s) << ", hardware " << Show(AsSoft(h));
-  } else {
-    EXPECT_LE(UnitsApart(s, h), f.units) << f.name << ' ' << Show(a);
-  }
-  return SameBits(s, h);
+  bool same_single = std::bit_cast<uint32_t>(static_cast<float>(s)) == std::bit_cast<uint32_t>(static_cast<float>(hf));
+  bool special = std::isnan(h) || std::isinf(h) || h == 0 || std::isnan(AsLongDouble(s));
+  if (same_single && !special && UnitsApart(s, h) <= f.units) return Agreement::kClose;
+  ADD_FAILURE() << f.name << ' ' << Show(a) << ": " << Show(s) << ", hardware " << Show(AsSoft(h));
+  return Agreement::kWrong;
 }
 
 // Where the functions' arguments come from in the program: registers (singles), and
@@ -210,7 +210,12 @@ TEST(SoftExtended, FunctionsGiveTheSameSingle) {
   long n = CaseCount(100000);
   for (const Function& f : kFunctions) {
     long same = 0;
-    for (long i = 0; i < n; ++i) same += CompareFunction(f, ArgumentFor(f, d));
+    int wrong = 0;
+    for (long i = 0; i < n && wrong < 10; ++i) {
+      Agreement a = CompareFunction(f, ArgumentFor(f, d));
+      same += a == Agreement::kSameBits;
+      wrong += a == Agreement::kWrong;
+    }
     EXPECT_GT(same, n * 9 / 10) << f.name;
     std::printf("%s: %ld of %ld with the same extended bits\n", f.name, same, n);
   }
