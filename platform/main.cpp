@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr const char* kVersion = "0.1.0";
+constexpr const char* kVersion = RGS_VERSION;  // project()'s version, from CMakeLists.txt
 constexpr const char* kUsageLine =
     "usage: rgs [--columns 40|80] [--wav FILE] [--trace FILE] [SCRIPT]";
 
