@@ -12,6 +12,7 @@ installs them all.
 """
 import glob
 import gzip
+import json
 import os
 import re
 import shutil
@@ -146,6 +147,12 @@ def deb(src):
             with gzip.open(os.path.join(doc, "changelog.gz"), "rt") as f:
                 if not f.readline().startswith(f"rgs ({version})"):
                     problems.append(f"the changelog does not begin with version {version}")
+
+        extension = os.path.join(root, "usr", "share", "rgs", "vscode", "package.json")
+        if os.path.exists(extension):
+            with open(extension) as f:
+                if json.load(f).get("version") != version:
+                    problems.append(f"the VS Code extension's package.json is not of version {version}")
 
         run(dpkg + ["--purge", "rgs"])
         left = files_below(root, skip={"var"})
