@@ -8,7 +8,8 @@
   editors_test.py compiler SRC RGS  :make in Vim runs rgs --check into the quickfix list
   editors_test.py bash BUILD        the bash completion, loaded from an install as
                                     bash-completion loads it: complete -p, then its answers
-  editors_test.py zsh BUILD         the zsh completion, found by compinit in an install
+  editors_test.py zsh BUILD         the zsh completion, found by compinit in an install, typed
+                                    into zsh on a pseudo-terminal
 
 Exits 77 (skipped) only when a program the check needs is missing; make test-deps
 installs them all.
@@ -296,20 +297,45 @@ def bash(build):
     return report(problems)
 
 
+# Command lines typed into zsh, and each line as Tab completes it.
+ZSH_CASES = [
+    ("rgs --col", "rgs --columns="),
+    ("rgs --columns=4", "rgs --columns=40 "),
+    ("rgs --columns 8", "rgs --columns 80 "),
+    ("rgs --he", "rgs --help "),
+    ("rgs c", "rgs c.Rgs "),
+    ("rgs --check a.rgs c", "rgs --check a.rgs c.Rgs "),
+    ("rgs sub/", "rgs sub/deep.rgs "),
+    ("rgs --wav t", "rgs --wav tone.wav "),
+    ("rgs --trace ca", "rgs --trace cat.txt "),
+    ("rgs --version c", "rgs --version c"),
+]
+
+
 def zsh(build):
     if not shutil.which("zsh"):
         print("skipped: zsh is not installed (make test-deps installs it)")
         return SKIP
+    problems = []
     with tempfile.TemporaryDirectory() as tmp:
-        install(build, tmp)
-        vendor = os.path.join(tmp, "share", "zsh", "vendor-completions")
-        script = (f"fpath=({vendor} $fpath); autoload -Uz compinit; compinit -u -D; "
-                  "print -r -- ${_comps[rgs]}; autoload -Uz +X _rgs && print -r -- loaded")
-        p = subprocess.run(["zsh", "-f", "-c", script], capture_output=True, text=True, timeout=60,
-                           env=dict(os.environ, HOME=tmp))
-    if p.stdout.split() != ["_rgs", "loaded"]:
-        return report([f"zsh: compinit does not register _rgs for rgs: {p.stdout!r} {p.stderr!r}"])
-    return 0
+        prefix = os.path.join(tmp, "prefix")
+        install(build, prefix)
+        work = os.path.join(tmp, "work")
+        os.makedirs(os.path.join(work, "sub"))
+        for name in ("a.rgs", "B.RGS", "c.Rgs", "cat.txt", "tone.wav", "sub/deep.rgs"):
+            open(os.path.join(work, name), "w").close()
+        out = os.path.join(tmp, "lines")
+        vendor = os.path.join(prefix, "share", "zsh", "vendor-completions")
+        p = subprocess.run(["zsh", "-f", os.path.join(HERE, "zsh_complete.zsh"), out, vendor]
+                           + [typed for typed, _ in ZSH_CASES],
+                           cwd=work, capture_output=True, text=True, timeout=120, env=dict(os.environ, HOME=tmp))
+        got = open(out).read().splitlines() if os.path.exists(out) else []
+    for (typed, want), line in zip(ZSH_CASES, got + [None] * len(ZSH_CASES)):
+        if line != f"[{want}]":
+            problems.append(f"zsh completes {typed!r} to {line!r}, not {want!r}")
+    if problems:
+        problems.append(f"zsh status {p.returncode}: {p.stdout}{p.stderr}")
+    return report(problems)
 
 
 def report(problems):
