@@ -318,11 +318,14 @@ void HostModeEnter() {
   } else {
     Leave(false);
   }
-  signal(SIGTSTP, SIG_DFL);  // the command and rgs stop together, as the shell's job
+  // The command and rgs stop together, as the shell's job.
+  struct sigaction dfl{};
+  dfl.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &dfl, &term.tstp);
 }
 
 void HostModeLeave() {
-  if (term.raw) Handle(SIGTSTP, OnSignal);
+  sigaction(SIGTSTP, &term.tstp, nullptr);
   Resume(false);
   if (term.window) {
     // The command wrote on the terminal; what it left stays until the console draws over it.

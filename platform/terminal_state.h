@@ -1,5 +1,6 @@
 // The terminal front end's state, shared by the session (terminal.cpp) and the frames.
 #pragma once
+#include <signal.h>
 #include <termios.h>
 
 #include <cstdint>
@@ -36,6 +37,7 @@ struct Terminal {
   bool cursor_on = true;             // the terminal's cursor is visible
   std::string frame;                 // one frame's bytes, written with one call
   int wake[2] = {-1, -1};            // self-pipe: signal handlers write the signal number
+  struct sigaction tstp{};            // the SIGTSTP action while a command runs
   int saved_stderr = -1;             // standard error while the window is live goes...
   int held_stderr = -1;              // ...into this unlinked file, replayed at the end
 };
