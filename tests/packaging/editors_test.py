@@ -96,6 +96,13 @@ def kinds(table, names):
     return [[back.get(n, "?" + str(n)) for n in line] for line in names]
 
 
+def vim_kinds(names):
+    """Vim's groups by kind: rgsRegister_3_1 is a register, rgsWord_3_1 a word of no kind and
+    rgsGap_3_1 the blanks before it."""
+    plain = {"rgsWord": "", "rgsGap": ""}
+    return kinds(VIM, [[plain.get(n.split("_")[0], n.split("_")[0]) for n in line] for line in names])
+
+
 def run_vim(src, files, out_dir):
     out = os.path.join(out_dir, "vim.json")
     cmd = ["vim", "-u", "NONE", "-i", "NONE", "-n", "-N", "-es",
@@ -140,7 +147,7 @@ def highlight(src):
     for f in files:
         if vim[f]["filetype"] != "rgs":
             problems.append(f"vim: {f} has file type {vim[f]['filetype']!r}, not rgs")
-        by_editor[f] = {"vim": kinds(VIM, vim[f]["groups"]), "textmate": kinds(TEXTMATE, textmate[f])}
+        by_editor[f] = {"vim": vim_kinds(vim[f]["groups"]), "textmate": kinds(TEXTMATE, textmate[f])}
 
     for rel, marked, want in CASES:
         path = os.path.join(src, rel)

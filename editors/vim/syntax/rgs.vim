@@ -58,26 +58,45 @@ let s:roles = {
 " as Vim prefers the item defined last.
 syntax match rgsRemark '^.*$'
 
-let s:all = []
-for [s:shape, s:words] in items(s:shapes)
-  let s:alternatives = '\%(' . join(split(s:words), '\|') . '\)'
-  call add(s:all, s:alternatives)
-  let s:position = 0
-  for s:role in split(s:shape)
-    " The word at this position: after the command word and the words before it.
-    let s:before = '\%(^ *' . s:alternatives . repeat(' \+[^ ]\+', s:position) . ' \+\)\@<='
-    for [s:group, s:word] in s:roles[s:role]
-      execute 'syntax match ' . s:group . ' #\c' . s:before . s:word . '\%( \|$\)\@=#'
-    endfor
-    let s:position += 1
+" Each command word leads through its operands, one word after another: the blanks before
+" the word of position i of shape n are rgsGap_n_i, the word is of one of the groups
+" rgsKIND_n_i (linked to rgsKIND), and a word of no kind of its own there (rgsWord_n_i)
+" keeps the chain going. Returns the name of the gap, '' past the last word.
+function! s:Position(n, roles, i)
+  if a:i >= len(a:roles)
+    return ''
+  endif
+  let next = s:Position(a:n, a:roles, a:i + 1)
+  let after = next ==# '' ? '' : ' nextgroup=' . next
+  let words = []
+  for [group, word] in [['rgsWord', '[^ ]\+']] + s:roles[a:roles[a:i]]
+    let name = group . '_' . a:n . '_' . a:i
+    execute 'syntax match ' . name . ' #\c' . word . '\%( \|$\)\@=# contained' . after
+    if group !=# 'rgsWord'
+      execute 'hi def link ' . name . ' ' . group
+    endif
+    call add(words, name)
   endfor
-endfor
-execute 'syntax match rgsCommand #\c^ *\%(' . join(s:all, '\|') . '\)\%( \|$\)\@=#'
+  let gap = 'rgsGap_' . a:n . '_' . a:i
+  execute 'syntax match ' . gap . ' # \+# contained nextgroup=' . join(words, ',')
+  return gap
+endfunction
 
-" Marker lines, which jumps look for exactly as written: LBL or DO glued to a label as the
-" whole line, FOR glued to a label at the start of the loop's first line.
+let s:n = 0
+for [s:shape, s:words] in items(s:shapes)
+  let s:n += 1
+  let s:next = s:Position(s:n, split(s:shape), 0)
+  let s:chain = s:next ==# '' ? '' : ' nextgroup=' . s:next
+  execute 'syntax match rgsCommand #\c^ *\%(' . join(split(s:words), '\|') . '\)\%( \|$\)\@=#' . s:chain
+  if s:words =~# '^FOR'
+    " FOR glued to a label at the start of the line, as NEXT looks for it: a marker too.
+    execute 'syntax match rgsMarker #\C^FOR[^ ]*#' . s:chain
+  endif
+endfor
+
+" Marker lines that jumps look for exactly as written: LBL or DO glued to a label, the
+" whole line.
 syntax match rgsMarker '\C^\%(LBL\|DO\)[^ ]\+$'
-syntax match rgsMarker '\C^FOR[^ ]*'
 
 hi def link rgsRemark   Comment
 hi def link rgsCommand  Statement
@@ -87,7 +106,8 @@ hi def link rgsRegister Identifier
 hi def link rgsNumber   Number
 hi def link rgsText     String
 
-unlet s:shapes s:roles s:all s:shape s:words s:alternatives s:position s:role s:before s:group s:word
+delfunction s:Position
+unlet s:shapes s:roles s:n s:shape s:words s:next s:chain
 let b:current_syntax = 'rgs'
 let &cpo = s:cpo_save
 unlet s:cpo_save
