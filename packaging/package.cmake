@@ -38,7 +38,6 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "rgs maintainers <maintainers@users.noreply.
 set(CPACK_DEBIAN_PACKAGE_SECTION interpreters)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 # Debian keeps manual pages and the changelog compressed; the staged tree is fixed up
 # before cpack packs it.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/compress_docs.cmake)
