@@ -6,6 +6,7 @@
                                  --version and man -w work; removed again without a trace;
                                  lintian finds no error
   package_test.py uninstall SRC  make install PREFIX=P, then make uninstall leaves no file in P
+  package_test.py configure SRC  a machine without GoogleTest configures the build all the same
 
 Exits 77 (skipped) only when a program the check needs is missing; make test-deps
 installs them all.
@@ -189,6 +190,18 @@ def uninstall(src):
     return report(problems)
 
 
+def configure(src):
+    with tempfile.TemporaryDirectory() as tmp:
+        p = subprocess.run(["cmake", "-S", src, "-B", tmp, "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"],
+                           capture_output=True, text=True)
+    problems = []
+    if p.returncode != 0:
+        problems.append(f"configuring without GoogleTest failed:\n{p.stdout}{p.stderr}")
+    elif "GoogleTest not found" not in p.stderr:
+        problems.append(f"configuring without GoogleTest does not say the unit tests are left out:\n{p.stderr}")
+    return report(problems)
+
+
 def report(problems):
     for problem in problems:
         print(problem)
@@ -197,7 +210,7 @@ def report(problems):
 
 def main():
     mode, src = sys.argv[1], os.path.abspath(sys.argv[2])
-    sys.exit({"deb": deb, "uninstall": uninstall}[mode](src))
+    sys.exit({"deb": deb, "uninstall": uninstall, "configure": configure}[mode](src))
 
 
 if __name__ == "__main__":
