@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "console/console.h"
@@ -14,13 +16,41 @@ namespace {
 std::string out;      // transcript bytes not yet written
 std::string partial;  // the cursor row so far, shown on a terminal line of its own
 
+bool ShowsBlank(uint8_t c) { return c == ' ' || c == 0 || c == 255; }
+bool IsOwnUtf8(uint8_t c) { return c >= 0x20 && c < 0x7F; }  // printable ASCII: its glyph is itself
+
+// IsOwnUtf8 for eight cells at once: no byte below 0x20 and none above 0x7E.
+bool EightOwnUtf8(const uint8_t* p) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  uint64_t below = (w - kOnes * 0x20) & ~w & kHigh;
+  uint64_t above = ((w + kOnes * (127 - 0x7E)) | w) & kHigh;
+  return (below | above) == 0;
+}
+
+// Rows are mostly text and then blanks: the trailing blanks are passed over a word at a
+// time, and the text goes in by runs of ASCII.
 void AppendRow(const uint8_t* row) {
-  int end = con.width;
-  while (end > 0 && (row[end - 1] == ' ' || row[end - 1] == 0 || row[end - 1] == 255)) --end;
+  size_t end = static_cast<size_t>(con.width);
+  constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
+  while (end >= 8) {
+    uint64_t w;
+    std::memcpy(&w, row + end - 8, 8);
+    if (w != kEightBlanks) break;
+    end -= 8;
+  }
+  while (end > 0 && ShowsBlank(row[end - 1])) --end;
   if (!partial.empty()) out.push_back('\r');
-  for (int i = 0; i < end; ++i) AppendGlyph(out, row[i]);
+  for (size_t i = 0; i < end;) {
+    size_t run = i;
+    while (run + 8 <= end && EightOwnUtf8(row + run)) run += 8;
+    while (run < end && IsOwnUtf8(row[run])) ++run;
+    out.append(reinterpret_cast<const char*>(row + i), run - i);
+    for (i = run; i < end && !IsOwnUtf8(row[i]); ++i) AppendGlyph(out, row[i]);
+  }
   // Blanks over what is left of a partial row the terminal shows.
-  for (size_t i = static_cast<size_t>(end); i < partial.size(); ++i) out.push_back(' ');
+  for (size_t i = end; i < partial.size(); ++i) out.push_back(' ');
   partial.clear();
   out.push_back('\n');
 }
