@@ -257,6 +257,7 @@ void ScriptClose() {
   if (sf.fd >= 0) FileClose(sf.fd);
   sf.fd = -1;
   cur.open = false;
+  cur.ready_lines = 0;
 }
 
 bool ScriptReadLine(std::string& line) {
@@ -273,6 +274,8 @@ bool ScriptReadLine(std::string& line) {
 bool ScriptNextStatementSlow() {
   if (!cur.open) Raise(52);
   if (cur.held) {
+    cur.ready = cur.codes.data();
+    cur.ready_lines = cur.codes.size();
     long i = NextHeldLine();
     if (i < 0) return false;
     std::unique_ptr<LineCode>& c = cur.codes[static_cast<size_t>(i)];

@@ -21,6 +21,11 @@ struct ScriptCursor {
   bool held = false;  // the script is held in memory
   long line = 0;      // lines read since the file was opened
   std::vector<std::unique_ptr<LineCode>> codes;  // the held script's decoded lines
+  // What the fast path below may take without asking: `ready_lines` decoded lines from
+  // `ready`. Set by the slow path while the script is open and held, cleared by every
+  // close, which comes before any change to the held lines or to how the file is read.
+  const std::unique_ptr<LineCode>* ready = nullptr;
+  size_t ready_lines = 0;
 };
 extern ScriptCursor script_cursor;
 
@@ -32,8 +37,8 @@ inline bool ScriptNextStatement() {
   // The common case: a script held in memory whose next line was decoded before.
   ScriptCursor& c = script_cursor;
   size_t i = static_cast<size_t>(c.line);
-  if (c.open && c.held && i < c.codes.size()) {
-    if (LineCode* code = c.codes[i].get()) {
+  if (i < c.ready_lines) {
+    if (LineCode* code = c.ready[i].get()) {
       c.line = static_cast<long>(i + 1);
       StatementText = Statement{code->text.data(), code->len, code->length_with_blank, code};
       return true;
