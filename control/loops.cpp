@@ -3,6 +3,7 @@
 
 #include "control/label_search.h"
 #include "core/commands.h"
+#include "core/linecode.h"
 #include "core/number_reader.h"
 #include "core/state.h"
 #include "core/words.h"
@@ -26,6 +27,28 @@ void CmdFor() {
   if (r >= 0) reg.num[r] = start;
   float end = NumberWord(4);
   if (r >= 0) reg.limit[r] = end;
+}
+
+namespace {
+
+// NEXT with both of its words there, its register word looked up once.
+void PreparedNext() {
+  Statement& s = StatementText;
+  s.len = s.length_with_blank;
+  const LineCode* c = s.code;
+  if (int r = c->fast_reg; r >= 0) {
+    if (reg.limit[r] == reg.num[r]) return;
+    reg.num[r] = reg.num[r] + 1.0f;
+  }
+  LabelSearch("FOR", c->Word(2), MatchRule::kFirstFive);
+}
+
+}  // namespace
+
+Handler PrepareNext(LineCode& c) {
+  if (c.blanks < 3) return nullptr;  // a missing word: error 5 on the general path
+  c.fast_reg = static_cast<int8_t>(NumRegOf(c.Word(3)));
+  return PreparedNext;
 }
 
 void CmdNext() {

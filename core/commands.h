@@ -76,7 +76,8 @@ void CmdGetnum(); void CmdGetkey();
 // Prepared forms, defined beside their general handlers.
 Handler PrepareSet(LineCode& c); Handler PrepareInc(LineCode& c); Handler PrepareDec(LineCode& c);
 Handler PrepareMul(LineCode& c); Handler PrepareDiv(LineCode& c); Handler PrepareIf(LineCode& c);
-Handler PrepareGoto(LineCode& c);
+Handler PrepareGoto(LineCode& c); Handler PrepareNext(LineCode& c); Handler PrepareAddreg(LineCode& c);
+Handler PrepareSubreg(LineCode& c); Handler PrepareMulreg(LineCode& c); Handler PrepareDivreg(LineCode& c);
 
 namespace command_table {
 using enum Operand;
@@ -114,7 +115,7 @@ inline constexpr auto kCommandTable = std::to_array<Command>({
     {"BASELOG", CmdBaselog, {3, {kNumReg, kNumber}}, kNext, kNoJump, false, nullptr},
     {"SNSSET", CmdSnsset, {4, {kStrReg, kNumReg, kText}}, kNext, kNoJump, false, nullptr},
     {"WHILE", CmdWhile, {3, {kNumReg, kNumber, kLabel}}, kTest, Do(4), false, nullptr},
-    {"NEXT", CmdNext, {3, {kLabel, kNumReg}}, kLoop, For(2), false, nullptr},
+    {"NEXT", CmdNext, {3, {kLabel, kNumReg}}, kLoop, For(2), false, PrepareNext},
     {"FOR", CmdFor, {4, {kNumReg, kNumber, kNumber}}, kNext, kNoJump, false, nullptr},  // the prefix row
     {"IFSTR", CmdIfstr, {3, {kStrReg, kLabel}, 11}, kTest, Lbl(3), false, nullptr},
     {"APPEND", CmdAppend, {2, {kStrReg}, 10}, kNext, kNoJump, false, nullptr},
@@ -122,10 +123,10 @@ inline constexpr auto kCommandTable = std::to_array<Command>({
     {"PREPEND", CmdPrepend, {2, {kStrReg}, 11}, kNext, kNoJump, false, nullptr},
     {"MUL", CmdMul, {3, {kNumReg, kNumber}}, kNext, kNoJump, false, PrepareMul},
     {"DIV", CmdDiv, {3, {kNumReg, kNumber}}, kNext, kNoJump, false, PrepareDiv},
-    {"MULREG", CmdMulreg, {3, {kNumReg, kNumReg}}, kNext, kNoJump, false, nullptr},
-    {"DIVREG", CmdDivreg, {3, {kNumReg, kNumReg}}, kNext, kNoJump, false, nullptr},
-    {"ADDREG", CmdAddreg, {3, {kNumReg, kNumReg}}, kNext, kNoJump, false, nullptr},
-    {"SUBREG", CmdSubreg, {3, {kNumReg, kNumReg}}, kNext, kNoJump, false, nullptr},
+    {"MULREG", CmdMulreg, {3, {kNumReg, kNumReg}}, kNext, kNoJump, false, PrepareMulreg},
+    {"DIVREG", CmdDivreg, {3, {kNumReg, kNumReg}}, kNext, kNoJump, false, PrepareDivreg},
+    {"ADDREG", CmdAddreg, {3, {kNumReg, kNumReg}}, kNext, kNoJump, false, PrepareAddreg},
+    {"SUBREG", CmdSubreg, {3, {kNumReg, kNumReg}}, kNext, kNoJump, false, PrepareSubreg},
     {"DISPLAY", CmdDisplay, {1, {}, 9}, kNext, kNoJump, false, nullptr},
     {"SET", CmdSet, {3, {kNumReg, kNumber}}, kNext, kNoJump, false, PrepareSet},
     {"INC", CmdInc, {3, {kNumReg, kNumber}}, kNext, kNoJump, false, PrepareInc},

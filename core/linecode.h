@@ -20,8 +20,9 @@ struct LineCode {
   // marker, -1 when no line matches; valid once jump_marker is set.
   const char* jump_marker = nullptr;
   int32_t jump = 0;
-  // Operands of a prepared form (see DecodedHandler): a register and a value.
+  // Operands of a prepared form (see DecodedHandler): a register and a value, or two registers.
   int8_t fast_reg = -1;
+  int8_t fast_other_reg = -1;
   float fast_value = 0;
 
   std::string_view Word(uint32_t j) const { return {text.data() + start[j], size[j]}; }

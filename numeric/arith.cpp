@@ -80,6 +80,31 @@ void PreparedSet() {
   s.len = s.length_with_blank;
   if (s.code->fast_reg >= 0) reg.num[s.code->fast_reg] = s.code->fast_value;
 }
+// ADDREG, SUBREG, MULREG and DIVREG prepared: both register words were looked up once.
+template <typename Op>
+void PreparedPair(Op op) {
+  Statement& s = StatementText;
+  s.len = s.length_with_blank;
+  const LineCode* c = s.code;
+  int a = c->fast_reg, b = c->fast_other_reg;
+  if (a < 0 || b < 0) return;
+  float operand_copy = reg.num[b];
+  reg.num[a] = StoreSingle(op(reg.num[a], operand_copy));
+  reg.num[b] = operand_copy;
+}
+
+bool PreparePair(LineCode& c) {
+  if (c.blanks < 3) return false;  // a missing word: error 5 on the general path
+  c.fast_reg = static_cast<int8_t>(NumRegOf(c.Word(2)));
+  c.fast_other_reg = static_cast<int8_t>(NumRegOf(c.Word(3)));
+  return true;
+}
+
+void PreparedAddreg() { PreparedPair(Sum); }
+void PreparedSubreg() { PreparedPair(Difference); }
+void PreparedMulreg() { PreparedPair(Product); }
+void PreparedDivreg() { PreparedPair(Quotient); }
+
 void PreparedInc() { PreparedLiteral(Sum); }
 void PreparedDec() { PreparedLiteral(Difference); }
 void PreparedMul() { PreparedLiteral(Product); }
@@ -92,6 +117,10 @@ Handler PrepareInc(LineCode& c) { return PrepareLiteral(c) ? PreparedInc : nullp
 Handler PrepareDec(LineCode& c) { return PrepareLiteral(c) ? PreparedDec : nullptr; }
 Handler PrepareMul(LineCode& c) { return PrepareLiteral(c) ? PreparedMul : nullptr; }
 Handler PrepareDiv(LineCode& c) { return PrepareLiteral(c) ? PreparedDiv : nullptr; }
+Handler PrepareAddreg(LineCode& c) { return PreparePair(c) ? PreparedAddreg : nullptr; }
+Handler PrepareSubreg(LineCode& c) { return PreparePair(c) ? PreparedSubreg : nullptr; }
+Handler PrepareMulreg(LineCode& c) { return PreparePair(c) ? PreparedMulreg : nullptr; }
+Handler PrepareDivreg(LineCode& c) { return PreparePair(c) ? PreparedDivreg : nullptr; }
 
 void CmdSet() {
   std::string_view w2 = WordOf(2);

@@ -90,7 +90,21 @@ TEST(Prepared, SameOutcomeAsTheGeneralHandler) {
       {"IF 2.5 1 nowhere", CmdIf, true},
       {"IF 1 7", CmdIf, false},
       {"GOTO", CmdGoto, false},
+      {"ADDREG 2 3", CmdAddreg, true},
+      {"ADDREG 3 3", CmdAddreg, true},  // one register twice
+      {"ADDREG 7 7", CmdAddreg, true},  // twice the largest single: error 6, both kept
+      {"SUBREG 1 9 and more", CmdSubreg, true},
+      {"MULREG 7 9", CmdMulreg, true},
+      {"DIVREG 6 2", CmdDivreg, true},
+      {"DIVREG 1 7", CmdDivreg, true},  // a quotient below the smallest normal single
+      {"DIVREG x 4", CmdDivreg, true},  // no register: nothing changes
+      {"ADDREG 1 y", CmdAddreg, true},
+      {"ADDREG 1", CmdAddreg, false},
+      {"ADDREG", CmdAddreg, false},
+      {"NEXT a 3 ", CmdNext, true},  // at its limit (set below): no jump
+      {"NEXT a", CmdNext, false},
   };
+  reg.limit[3] = 0.5f;  // Seed leaves 3 x 1.5 - 4 in register 3
   for (const Case& c : cases) {
     LineCode code;
     Outcome decoded = RunDecoded(c.line, code);
