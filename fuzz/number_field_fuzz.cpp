@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "console/number_field.h"
+#include "numeric/extended.h"
+#include "tests/unit/extended_bits.h"
 
 namespace {
 
@@ -57,14 +59,18 @@ std::string DecimalPrefix(std::string_view s, size_t& digits) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   line = std::string_view(reinterpret_cast<const char*>(data), size);
-  long double v = NumberField(line);
-  Check(std::isfinite(v), "not a finite value");
+  // The field's value in the interpreter's own type; compared with the C library's
+  // reading through the hardware type that holds the same bits.
+  Extended field = NumberField(line);
+  long double v = AsLongDouble(field);
+  Check(!IsNotANumber(field) && !IsInfinite(field), "not a finite value");
   Check(std::fabs(v) <= 0x1p127L || std::fabs(v) < 1e4932L, "beyond the cap");
 
   size_t skip = line.find_first_not_of(" \t\n");
   std::string_view rest = skip == std::string_view::npos ? std::string_view{} : line.substr(skip);
   // Leading blanks, tabs and line feeds are skipped.
-  Check(NumberField(rest) == v || (std::isnan(v) && std::isnan(NumberField(rest))), "leading blanks count");
+  Extended unblanked = NumberField(rest);
+  Check(unblanked == field || (IsNotANumber(field) && IsNotANumber(unblanked)), "leading blanks count");
 
   if (!rest.empty() && rest[0] == '&') {
     Check(v == std::nearbyint(v) && v >= -32768 && v <= 32767, "prefixed form not a 16-bit whole number");
