@@ -1,7 +1,8 @@
 // Reading the script: its lines by the rules of script text (CR or LF line ends, code page
 // 437 or UTF-8), up to a Ctrl-Z.
-// A regular file is held in memory with a line index and decoded lines while a watch
-// says it is unchanged; reopening it then costs nothing, and any change is read anew.
+// A regular file is held in memory with a line index and decoded lines while the watch
+// layer says its name still names it, unchanged; reopening it then costs nothing, and
+// any change is read anew, its name resolved again.
 #include "core/script.h"
 
 #include <memory>
@@ -22,6 +23,8 @@ namespace {
 
 // Scripts up to this size are held in memory.
 constexpr long long kImageLimit = 64ll << 20;
+// Up to this size the bytes are kept beside the image, to be compared with a reread.
+constexpr size_t kRawKeptLimit = size_t{4} << 20;
 
 struct ScriptFile {
   bool literal_only = false;  // every reopen is a real one (a test switch)
@@ -36,6 +39,11 @@ struct ScriptFile {
   size_t first_long = 0;  // the first line too long to read, or lines.size()
   bool markers_built = false;
   std::unordered_map<std::string, uint32_t> markers;  // marker key -> first line index
+
+  // The bytes the image was made from, kept (when small) to tell a reread that found
+  // the same bytes; a buffer for the reading.
+  std::string raw, scratch;
+  bool raw_kept = false;
 
   // Read block by block: a FIFO, a device, a file too large to hold.
   int fd = -1;
@@ -86,20 +94,20 @@ bool Fill() {
   return true;
 }
 
-// Opens the file for real: held in memory when it is a regular file that can be
-// watched, otherwise for reading block by block.
+// Opens the file for real, resolving its name again: held in memory when it is a
+// regular file where every change is seen, otherwise for reading block by block.
 void OpenForReal() {
   if (cur.held) {
     // Decoded lines are about to go: statement texts that point into them move out.
     OwnStatementTexts();
     cur.held = false;
   }
-  std::string resolved;
-  int fd = FileOpen(ScriptPath, &resolved);
+  bool reported = false;
+  int fd = sf.literal_only ? FileOpen(ScriptPath) : WatchOpen(ScriptPath, &reported);
   long long size = FileRegularSize(fd);
-  // The watch is armed before the bytes are read, so no change can slip between.
-  if (!sf.literal_only && size >= 0 && size <= kImageLimit && WatchStart(resolved)) {
-    std::string bytes;
+  if (reported && size >= 0 && size <= kImageLimit) {
+    std::string& bytes = sf.scratch;
+    bytes.clear();
     bytes.reserve(static_cast<size_t>(size));
     char chunk[65536];
     try {
@@ -108,9 +116,15 @@ void OpenForReal() {
       FileClose(fd);
       throw;
     }
+    WatchHold(fd, bytes);  // the checks compare against the file as it was read
     FileClose(fd);
-    IndexImage(bytes);
     cur.held = true;
+    // Read again with nothing changed (a check that could not tell): the lines decoded
+    // from the same bytes stay.
+    if (sf.raw_kept && bytes == sf.raw) return;
+    sf.raw_kept = bytes.size() <= kRawKeptLimit;
+    if (sf.raw_kept) sf.raw = bytes;
+    IndexImage(bytes);
     return;
   }
   sf.block.resize(65536);
@@ -248,7 +262,7 @@ void ScriptLiteralReopen(bool on) {
 
 void ScriptOpen() {
   ScriptClose();
-  if (!cur.held || WatchChanged()) OpenForReal();
+  if (!cur.held || !WatchHeldValid()) OpenForReal();
   cur.open = true;
   cur.line = 0;
 }

@@ -64,7 +64,7 @@ bool ScriptHeld();
 // may have changed, so the jump must search.
 inline bool ScriptJumpHeld(long lines) {
   ScriptCursor& c = script_cursor;
-  if (!c.held || WatchChanged()) return false;
+  if (!c.held || !WatchHeldValid()) return false;
   c.open = true;
   c.line = lines;
   return true;

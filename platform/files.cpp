@@ -4,9 +4,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -41,8 +44,10 @@ bool MatchInDirectory(const std::string& dir, const std::string& name, std::stri
 }
 
 // Resolves each component of the path without regard to case. Returns the path, or
-// sets missing_dir when a directory part cannot be found.
-bool ResolveIgnoringCase(const std::string& name, std::string& out, bool& missing_dir) {
+// sets missing_dir when a directory part cannot be found. The folders looked into go
+// to `folders`.
+bool ResolveIgnoringCase(const std::string& name, std::string& out, bool& missing_dir,
+                         std::vector<std::string>& folders) {
   std::vector<std::string> parts;
   size_t start = 0;
   std::string dir;
@@ -64,6 +69,7 @@ bool ResolveIgnoringCase(const std::string& name, std::string& out, bool& missin
       next = p;
     } else {
       std::string exact = dir + p;
+      folders.push_back(dir.empty() ? "." : dir);
       struct stat st;
       if (lstat(exact.c_str(), &st) == 0) {
         next = p;
@@ -91,14 +97,16 @@ bool ResolveIgnoringCase(const std::string& name, std::string& out, bool& missin
 
 }  // namespace
 
-int FileOpen(const std::string& typed, std::string* resolved_name) {
+int FileOpen(const std::string& typed, FileLookup* lookup) {
   std::string name = typed.substr(0, 255);
   if (name.find_first_of("*?") != std::string::npos) Raise(64);
   std::string resolved = name;
+  std::vector<std::string> folders;
   int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) {
+  bool exact = fd >= 0 || errno != ENOENT;
+  if (!exact) {
     bool missing_dir = false;
-    if (!ResolveIgnoringCase(name, resolved, missing_dir)) RaiseForErrno(ENOENT, missing_dir);
+    if (!ResolveIgnoringCase(name, resolved, missing_dir, folders)) RaiseForErrno(ENOENT, missing_dir);
     fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
   }
   if (fd < 0) RaiseForErrno(errno, false);
@@ -107,7 +115,11 @@ int FileOpen(const std::string& typed, std::string* resolved_name) {
     close(fd);
     Raise(75);
   }
-  if (resolved_name) *resolved_name = resolved;
+  if (lookup) {
+    lookup->resolved = resolved;
+    lookup->exact = exact;
+    lookup->folders = std::move(folders);
+  }
   return fd;
 }
 
@@ -134,4 +146,131 @@ void FileSeek(int fd, long long offset) {
 bool FileExists(const std::string& name) {
   struct stat st;
   return stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+namespace {
+
+FileStamp StampFrom(int result, const struct stat& st) {
+  FileStamp s;
+  if (result != 0) {
+    s.err = errno;
+    return s;
+  }
+  s.dev = st.st_dev;
+  s.ino = st.st_ino;
+  s.size = st.st_size;
+  s.mode = st.st_mode;
+  s.mtime = st.st_mtim;
+  s.ctime = st.st_ctim;
+  return s;
+}
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+}  // namespace
+
+FileStamp StampOfPath(const std::string& path) {
+  struct stat st;
+  return StampFrom(stat(path.empty() ? "." : path.c_str(), &st), st);
+}
+
+FileStamp StampOfFd(int fd) {
+  struct stat st;
+  return StampFrom(fstat(fd, &st), st);
+}
+
+bool SameStamp(const FileStamp& a, const FileStamp& b) {
+  if (a.err || b.err) return a.err == b.err;
+  return a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mode == b.mode &&
+         SameTime(a.mtime, b.mtime) && SameTime(a.ctime, b.ctime);
+}
+
+bool SameFile(const FileStamp& a, const FileStamp& b) {
+  return !a.err && !b.err && a.dev == b.dev && a.ino == b.ino;
+}
+
+FileStamp FileWalk(const std::string& path,
+                   const std::function<void(const std::string&, const std::string&)>& visit,
+                   std::string* real) {
+  std::deque<std::string> todo;
+  auto push_parts = [&todo](const std::string& p) {
+    std::deque<std::string> parts;
+    size_t start = 0;
+    while (start <= p.size()) {
+      size_t slash = p.find('/', start);
+      if (slash == std::string::npos) slash = p.size();
+      if (slash > start) parts.push_back(p.substr(start, slash - start));
+      start = slash + 1;
+    }
+    todo.insert(todo.begin(), parts.begin(), parts.end());
+  };
+  push_parts(path);
+  std::string folder = !path.empty() && path[0] == '/' ? "/" : ".";
+  int links = 0;
+  while (!todo.empty()) {
+    std::string entry = std::move(todo.front());
+    todo.pop_front();
+    if (entry == ".") continue;
+    visit(folder, entry);
+    std::string next = folder;
+    if (next != "/") next += '/';
+    next += entry;
+    struct stat st;
+    if (lstat(next.c_str(), &st) != 0) return StampFrom(-1, st);
+    if (!S_ISLNK(st.st_mode)) {
+      folder = std::move(next);
+      continue;
+    }
+    // A symbolic link: its target is looked up in its place, from the root when absolute.
+    char target[4096];
+    ssize_t n = ++links > 40 ? -1 : readlink(next.c_str(), target, sizeof target);
+    if (n <= 0 || n == static_cast<ssize_t>(sizeof target)) {
+      FileStamp loop;
+      loop.err = ELOOP;
+      return loop;
+    }
+    std::string t(target, static_cast<size_t>(n));
+    if (t[0] == '/') folder.assign(1, '/');
+    push_parts(t);
+  }
+  if (real) *real = folder;
+  return StampOfPath(folder);
+}
+
+bool FileSystemReportsChanges(long f_type) {
+  // Network and user-space file systems: a change made on another host, or by the
+  // server process, reaches no watch here.
+  static constexpr uint32_t kSilent[] = {
+      0x6969,      // NFS
+      0x517B,      // SMB
+      0xFF534D42,  // CIFS
+      0xFE534D42,  // SMB2
+      0x01021997,  // 9P
+      0x65735546,  // FUSE (sshfs, virtiofs, ...)
+      0x73757245,  // Coda
+      0x5346414F,  // OpenAFS
+      0x6B414653,  // AFS
+      0x00C36400,  // Ceph
+      0x564C,      // NCP
+      0x0BD00BD0,  // Lustre
+      0x47504653,  // GPFS
+      0x786F4256,  // VirtualBox shared folder
+      0x7461636F,  // OCFS2
+      0x01161970,  // GFS2
+  };
+  uint32_t t = static_cast<uint32_t>(static_cast<unsigned long>(f_type) & 0xFFFFFFFFu);
+  for (uint32_t s : kSilent) {
+    if (t == s) return false;
+  }
+  return true;
+}
+
+bool FileReportsChanges(int fd) {
+  struct statfs fs;
+  return fstatfs(fd, &fs) != 0 || FileSystemReportsChanges(static_cast<long>(fs.f_type));
+}
+
+bool FolderReportsChanges(const std::string& path) {
+  struct statfs fs;
+  return statfs(path.c_str(), &fs) != 0 || FileSystemReportsChanges(static_cast<long>(fs.f_type));
 }

@@ -1,17 +1,43 @@
-// Change detection for the script: a watch on the file and its folder, read by a small thread.
+// Change detection for the script held in memory: would its name now give other content?
 #pragma once
 #include <atomic>
 #include <string>
+#include <string_view>
 
-// Starts (or moves) the watch to the file at path; clears the changed flag. False when
-// the host cannot watch it, in which case every reopen must be a real one.
-bool WatchStart(const std::string& path);
-// Raised by the watch's thread when the file may have changed (edited, replaced,
-// deleted, renamed, its access changed) since the watch started.
-extern std::atomic<bool> watch_changed;
-inline bool WatchChanged() { return watch_changed.load(std::memory_order_acquire); }
+// Early in a run the name is looked at again with stat when a jump comes at least a
+// few milliseconds after the last look (a small ticker thread raises the flag). Once the
+// run has gone on a while, kernel watches on the file and on every folder that the
+// lookup of its name went through raise the flag instead, and a jump that finds the
+// flag down costs one load. No watch at all is set in a short run, because the kernel
+// makes a process that had one wait at its exit.
+
+// Raised when the held script must be looked at before it is used again: a tick, an
+// event of a watch, a wait of the interpreter.
+extern std::atomic<bool> watch_attention;
+
+// Opens the script by name (raising as FileOpen) for a reading to be held in memory.
+// *reported tells whether the file lies where every change is seen here; when it is
+// false, the file must be reread at every jump.
+int WatchOpen(const std::string& name, bool* reported);
+// The file opened by WatchOpen has been read whole, these bytes: from now on the checks
+// compare against what was read.
+void WatchHold(int fd, std::string_view bytes);
+// True when the held reading still stands for what the name names; false when it must
+// be read again (and stays false until it is).
+bool WatchHeldValidSlow();
+inline bool WatchHeldValid() {
+  return !watch_attention.load(std::memory_order_acquire) || WatchHeldValidSlow();
+}
 
 // Takes in every change already made, at once: called after the interpreter has
 // waited (for a key, a delay, a command), so a change made meanwhile is surely seen
-// by the next jump. Between waits the thread takes changes in within moments.
+// by the next jump.
 void WatchSync();
+
+// How the decisions above are made, for tests.
+namespace watch_detail {
+// The timestamps of a file stat showed at `seen` (in nanoseconds of the real-time clock)
+// tell a later change only when they are older than the clock's and the file system's
+// step: a change within the same step may leave them as they were.
+bool TimesSettled(long long mtime_ns, long long ctime_ns, long long seen_ns, long long clock_step_ns);
+}  // namespace watch_detail
