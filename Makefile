@@ -13,7 +13,7 @@ BUILD_PACKAGES = cmake make g++ libasound2-dev
 DEB_PACKAGES   = dpkg-dev file
 TEST_PACKAGES  = clang libgtest-dev libgmock-dev googletest python3 python3-pyte tmux \
                  groff-base libclang-rt-14-dev libbenchmark-dev procps \
-                 lintian man-db vim bash-completion zsh nodejs
+                 lintian man-db vim bash-completion zsh nodejs bindfs
 
 .PHONY: all run test deps test-deps unit install uninstall deb clean fuzz memcheck stress
 

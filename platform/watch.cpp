@@ -84,8 +84,9 @@ struct Watch {
   // The watches cover the reading: no look with stat is needed.
   std::atomic<bool> armed{false};
 
-  long long first_hold_ns = -1;  // monotonic clock
+  long long first_open_ns = -1;  // monotonic clock
   long long watch_after_ns = kWatchAfterNs;
+  bool ticker_started = false;
   int ifd = -1;         // inotify, made when the first watch is due
   bool ifd_failed = false;
   int efd = -1;         // wakes the thread to tick again
@@ -214,8 +215,7 @@ FileStamp Cover(const std::string& name, const std::string& resolved, bool* ok) 
 }
 
 bool WatchesDue() {
-  return w.first_hold_ns >= 0 && !w.ifd_failed &&
-         Now(CLOCK_MONOTONIC) - w.first_hold_ns >= w.watch_after_ns;
+  return !w.ifd_failed && Now(CLOCK_MONOTONIC) - w.first_open_ns >= w.watch_after_ns;
 }
 
 bool MakeInotify() {
@@ -299,6 +299,11 @@ int WatchOpen(const std::string& name, bool* reported) {
   w.armed = false;
   w.cover_failed = false;
   w.opened_ns = Now(CLOCK_REALTIME);
+  if (w.first_open_ns < 0) {
+    w.first_open_ns = Now(CLOCK_MONOTONIC);
+    // Tests choose when the watches come: 0 sets them from the start.
+    if (const char* v = std::getenv("RGS_WATCH_AFTER_MS")) w.watch_after_ns = std::atoll(v) * kMillion;
+  }
   bool watching = WatchesDue() && MakeInotify();
   int fd = -1;
   for (int tries = 0;; ++tries) {
@@ -361,13 +366,31 @@ void WatchHold(int fd, std::string_view bytes) {
     w.kept_fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     w.kept_bytes.assign(bytes);
   }
-  if (w.first_hold_ns < 0) {
-    w.first_hold_ns = Now(CLOCK_MONOTONIC);
-    if (const char* v = std::getenv("RGS_WATCH_AFTER_MS")) w.watch_after_ns = std::atoll(v) * kMillion;
+  if (!w.ticker_started) {
+    w.ticker_started = true;
     StartTicker();
   }
   // The ticker's next tick brings a look with stat soon enough; a watch's event is kept.
   if (!w.armed && !w.stale) watch_attention.store(false, std::memory_order_release);
+}
+
+// The held reading is no longer what the name names.
+bool MarkStale() {
+  ReleaseKept();
+  w.stale = true;
+  watch_attention.store(true, std::memory_order_release);
+  return false;
+}
+
+// The bytes of a file whose times are too recent to tell: true when they are still the
+// bytes read. Once the times are old enough, the file is let go and the times tell.
+bool KeptStill(long long now) {
+  if (w.kept_fd < 0 || !KeptBytesSame() || !SameStamp(StampOfFd(w.kept_fd), w.file)) return false;
+  if (watch_detail::TimesSettled(Nanos(w.file.mtime), Nanos(w.file.ctime), now, TimeStep(w.file))) {
+    ReleaseKept();
+    w.file_settled = true;
+  }
+  return true;
 }
 
 bool WatchHeldValidSlow() {
@@ -378,39 +401,21 @@ bool WatchHeldValidSlow() {
     return false;
   }
   if (w.armed) return true;
-  if (!w.names_settled || !StampsStill()) {
-    w.stale = true;
-    watch_attention.store(true, std::memory_order_release);
-    return false;
-  }
-  if (!w.file_settled) {
-    // Times too recent to tell: once they can, the bytes are compared instead.
-    long long now = Now(CLOCK_REALTIME);
-    if (!watch_detail::TimesSettled(Nanos(w.file.mtime), Nanos(w.file.ctime), now, TimeStep(w.file))) {
-      return true;
-    }
-    bool same = w.kept_fd >= 0 && KeptBytesSame() && SameStamp(StampOfFd(w.kept_fd), w.file);
-    ReleaseKept();
-    if (!same) {
-      w.stale = true;
-      watch_attention.store(true, std::memory_order_release);
-      return false;
-    }
-    w.file_settled = true;
-  }
+  long long now = Now(CLOCK_REALTIME);
+  if (!w.names_settled || !StampsStill()) return MarkStale();
+  if (!w.file_settled && !KeptStill(now)) return MarkStale();
   if (!w.cover_failed && WatchesDue() && MakeInotify()) {
-    // From now on the kernel tells: the watches are set, then the stamps looked at once
+    // From now on the kernel tells: the watches are set, then the reading compared once
     // more, so a change made meanwhile is seen one way or the other.
     bool ok;
     FileStamp found = Cover(w.path, w.lookup.resolved, &ok);
     if (!ok) {
       w.cover_failed = true;
-    } else if (SameFile(found, w.file) && StampsStill()) {
+    } else if (SameFile(found, w.file) && StampsStill() && (w.file_settled || KeptStill(now))) {
+      ReleaseKept();
       w.armed = true;
     } else {
-      w.stale = true;
-      watch_attention.store(true, std::memory_order_release);
-      return false;
+      return MarkStale();
     }
   }
   return true;

@@ -1,29 +1,44 @@
 #!/usr/bin/env python3
-"""A script changed on disk while it runs: the next jump reads the file as it is then.
+"""A script changed on disk while it runs: the next jump reads what its name names then.
 
 The script stops at the debugger prompt (a DISPNUM without its operand raises error 5), the
-driver changes the file while the prompt waits, then answers g so that the next line, a GOTO,
-reopens it. Each case runs with the file held in memory and with RGS_LITERAL_REOPEN=1.
+driver changes the folder while the prompt waits, then answers g so that the next line, a GOTO,
+reopens it. The changes: the file edited or replaced, a file of the exact typed name appearing
+beside a match made without regard to case, an earlier match appearing, a symbolic link along
+the path pointed elsewhere, a rename over the file, and an edit of the same size made right
+after the file was read. That last one also runs on a file system whose times are whole seconds
+(a loop-mounted ext2 image, when the driver may mount one), where the file's times cannot tell,
+and on a FUSE mirror (bindfs) of a folder where the edit is made, which no watch can see.
+
+A second kind of case changes the script while it loops without ever waiting: its output pipe
+is left full, so rgs stands still in a write, the file is replaced, and once the pipe is read
+the loop must end after the lines that were already written.
+
+Each case runs three ways: with the stat checks of the start of a run, with the kernel's
+watches from the start, and with RGS_LITERAL_REOPEN=1 (a real reopen at every jump).
 The driver lets the change settle for a moment before it answers, as a person editing the
 file would; --settle 0 answers at once.
 Usage: edit_while_running.py --rgs BIN [--settle SECONDS]
 """
 import argparse
+import contextlib
 import fcntl
 import os
+import select
+import shutil
 import subprocess
 import sys
 import tempfile
 import termios
 import time
 
-NAME = "T.RGS"
-
 OLD = ["SET 1 7", "DISPNUM", "GOTO here", "DISPLAY wrong: no jump", "LBLhere", "DISPLAY old text", "STOP"]
 # The first three lines stay as they are, so the read position before the jump lands on the GOTO
 # whether the open file still shows the old bytes or the new ones.
 NEW = OLD[:3] + ["DISPLAY wrong: no jump", "LBLold", "DISPLAY wrong: old place", "LBLhere",
                  "DISPLAY new text", "STOP"]
+# The same size as OLD: only the text of one line differs.
+SAME_SIZE = OLD[:5] + ["DISPLAY new text", "STOP"]
 
 
 def report(code, text):
@@ -31,50 +46,111 @@ def report(code, text):
     return ([text] if text else []) + ["Error!", values]
 
 
-def prompt(answer=None):
-    return f"FILE:{NAME}!DEBUG!MODE:>?" + (f" {answer}" if answer else "")
+def prompt(name, answer=None):
+    return f"FILE:{name}!DEBUG!MODE:>?" + (f" {answer}" if answer else "")
 
 
-PREFIX = report(5, "Illegal function call") + [prompt("c"), "Last Command: DISPNUM", prompt("g")]
+def encode(lines):
+    return b"".join(line.encode() + b"\r\n" for line in lines)
 
 
 def write(path, lines):
     with open(path, "wb") as f:
-        f.write(b"".join(line.encode() + b"\r\n" for line in lines))
+        f.write(encode(lines))
 
 
-def edit_in_place(path):
-    write(path, NEW)
+# Folders as the run starts: each returns the name rgs is given.
+def exact(folder):
+    write(os.path.join(folder, "T.RGS"), OLD)
+    return "T.RGS"
 
 
-def replace(path):
+def lower_case(folder):
+    write(os.path.join(folder, "t.rgs"), OLD)
+    return "T.RGS"
+
+
+def linked(folder):
+    for version, lines in (("v1", OLD), ("v2", NEW)):
+        os.mkdir(os.path.join(folder, version))
+        write(os.path.join(folder, version, "x.rgs"), lines)
+    os.symlink("v1", os.path.join(folder, "cur"))
+    return "cur/x.rgs"
+
+
+# The changes, made while the prompt waits.
+def edit_in_place(folder):
+    write(os.path.join(folder, "T.RGS"), NEW)
+
+
+def edit_same_size(folder):
+    with open(os.path.join(folder, "T.RGS"), "r+b") as f:
+        f.write(encode(SAME_SIZE))
+
+
+def replace(folder):
+    path = os.path.join(folder, "T.RGS")
     write(path + ".new", NEW)
     os.replace(path + ".new", path)
 
 
-def delete(path):
-    os.remove(path)
+def rename_over_match(folder):
+    write(os.path.join(folder, "new"), NEW)
+    os.replace(os.path.join(folder, "new"), os.path.join(folder, "t.rgs"))
 
 
-def empty(path):
-    write(path, [])
+def new_exact_name(folder):
+    write(os.path.join(folder, "T.RGS"), NEW)
 
 
-def unreadable(path):
-    os.chmod(path, 0)
+def earlier_match(folder):
+    write(os.path.join(folder, "T.rgs"), NEW)  # "T.rgs" comes before "t.rgs" in byte order
 
 
-# (name, change, expected transcript after the prefix, exit status); after an error the
-# driver answers g once more, and the read after it fails again until the keys run out.
+def repoint_link(folder):
+    os.symlink("v2", os.path.join(folder, "cur.new"))
+    os.replace(os.path.join(folder, "cur.new"), os.path.join(folder, "cur"))
+
+
+def delete(folder):
+    os.remove(os.path.join(folder, "T.RGS"))
+
+
+def empty(folder):
+    write(os.path.join(folder, "T.RGS"), [])
+
+
+def unreadable(folder):
+    os.chmod(os.path.join(folder, "T.RGS"), 0)
+
+
+def tail(name, code, text):
+    # After an error the driver answers g once more, and the read after it fails again
+    # until the keys run out.
+    again = {53: (52, "Bad file name or number"), 75: (52, "Bad file name or number")}.get(code, (code, text))
+    return report(code, text) + [prompt(name, "g")] + report(*again) + [prompt(name)]
+
+
+NEW_TEXT = ["new text"]
+
+# (name, folder as the run starts, change, expected transcript after the prefix, exit status)
 CASES = [
-    ("edited in place", edit_in_place, ["new text"], 0),
-    ("replaced by another file", replace, ["new text"], 0),
-    ("deleted", delete, report(53, "File not found") + [prompt("g")] +
-     report(52, "Bad file name or number") + [prompt()], 3),
-    ("emptied", empty, report(62, "Input past end of file") + [prompt("g")] +
-     report(62, "Input past end of file") + [prompt()], 3),
-    ("made unreadable", unreadable, report(75, "Path/File access error") + [prompt("g")] +
-     report(52, "Bad file name or number") + [prompt()], 3),
+    ("edited in place", exact, edit_in_place, NEW_TEXT, 0),
+    ("edited in place, same size", exact, edit_same_size, NEW_TEXT, 0),
+    ("replaced by another file", exact, replace, NEW_TEXT, 0),
+    ("renamed over a match made ignoring case", lower_case, rename_over_match, NEW_TEXT, 0),
+    ("a file of the exact name beside a match", lower_case, new_exact_name, NEW_TEXT, 0),
+    ("an earlier match ignoring case", lower_case, earlier_match, NEW_TEXT, 0),
+    ("a symbolic link along the path pointed elsewhere", linked, repoint_link, NEW_TEXT, 0),
+    ("deleted", exact, delete, tail("T.RGS", 53, "File not found"), 3),
+    ("emptied", exact, empty, tail("T.RGS", 62, "Input past end of file"), 3),
+    ("made unreadable", exact, unreadable, tail("T.RGS", 75, "Path/File access error"), 3),
+]
+
+MODES = [
+    ("stat checks", {"RGS_WATCH_AFTER_MS": "100000000"}),
+    ("kernel watches", {"RGS_WATCH_AFTER_MS": "0"}),
+    ("real reopen", {"RGS_LITERAL_REOPEN": "1"}),
 ]
 
 
@@ -92,30 +168,183 @@ def wait_drained(pipe, proc):
     return False
 
 
-def run_case(rgs, change, env, settle):
-    with tempfile.TemporaryDirectory() as folder:
-        path = os.path.join(folder, NAME)
-        write(path, OLD)
-        proc = subprocess.Popen([rgs, NAME], cwd=folder, env=env, stdin=subprocess.PIPE,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        try:
-            # The first answer does not continue, so the prompt still waits once it is taken.
-            proc.stdin.write(b"c\r")
-            proc.stdin.flush()
-            if not wait_drained(proc.stdin, proc):
-                proc.kill()
-                return None, "the interpreter did not take its input", b""
-            change(path)
-            time.sleep(settle)
-            out, err = proc.communicate(b"g\rg\r", timeout=10)
-        except subprocess.TimeoutExpired:
+def environment(extra):
+    env = dict(os.environ)
+    for key in ("RGS_LITERAL_REOPEN", "RGS_WATCH_AFTER_MS"):
+        env.pop(key, None)
+    env.update(extra)
+    return env
+
+
+def run_case(rgs, folder, start, change, env, settle):
+    name = start(folder)
+    proc = subprocess.Popen([rgs, name], cwd=folder, env=env, stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        # The first answer does not continue, so the prompt still waits once it is taken.
+        proc.stdin.write(b"c\r")
+        proc.stdin.flush()
+        if not wait_drained(proc.stdin, proc):
             proc.kill()
             proc.communicate()
-            return None, "timed out", b""
+            return name, None, "the interpreter did not take its input", b""
+        change(folder)
+        time.sleep(settle)
+        out, err = proc.communicate(b"g\rg\r", timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.communicate()
+        return name, None, "timed out", b""
+    return name, proc.returncode, out.decode(), err
+
+
+def judge(label, name, got_status, out, err, want_tail, status):
+    lines = out.split("\n") if got_status is not None else []
+    while lines and lines[-1] == "":
+        lines.pop()
+    prefix = report(5, "Illegal function call") + [prompt(name, "c"), "Last Command: DISPNUM",
+                                                   prompt(name, "g")]
+    want = prefix + want_tail
+    # The transcript keeps the empty rows of the screen; only the written ones count.
+    got = [line for line in lines if line]
+    want_err = b"rgs: input ended\n" if status == 3 else b""
+    if got_status is not None and got == want and got_status == status and err == want_err:
+        return 0
+    print(f"FAIL {label}: status {got_status}, want {status}; stderr {err!r}")
+    print("  got:  " + "\n        ".join(got if got_status is not None else [out]))
+    print("  want: " + "\n        ".join(want))
+    return 1
+
+
+@contextlib.contextmanager
+def whole_second_folder():
+    """A folder on a freshly made ext2 file system with 128-byte inodes, whose times are
+    whole seconds; None when it cannot be mounted here."""
+    tmp = tempfile.mkdtemp()
+    image, mount = os.path.join(tmp, "image"), os.path.join(tmp, "mnt")
+    os.mkdir(mount)
+    mounted = False
+    try:
+        if os.geteuid() == 0 and shutil.which("mkfs.ext2"):
+            with open(image, "wb") as f:
+                f.truncate(4 << 20)
+            made = subprocess.run(["mkfs.ext2", "-q", "-F", "-I", "128", image],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            mounted = made.returncode == 0 and subprocess.run(
+                ["mount", "-o", "loop", image, mount],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+        yield mount if mounted else None
+    finally:
+        if mounted:
+            subprocess.run(["umount", mount])
+        shutil.rmtree(tmp)
+
+
+def same_second_edit(rgs, env, settle, mode):
+    """The same-size edit on a file system of whole-second times, made within the second in
+    which rgs read the file: its times and size stay as they were."""
+    with whole_second_folder() as folder:
+        if folder is None:
+            print("  (no whole-second file system could be mounted: that case is left out)")
+            return 0
+        # Start just after a second begins, so the read and the edit share that second.
+        time.sleep(1.02 - time.time() % 1)
+        name, status, out, err = run_case(rgs, folder, exact, edit_same_size, env, settle)
+        return judge(f"same-size edit, whole-second times ({mode})", name, status, out, err, NEW_TEXT, 0)
+
+
+@contextlib.contextmanager
+def silent_folder():
+    """A FUSE mirror of a folder (bindfs): changes made in the folder itself reach no watch
+    on the mirror. Yields (folder, mirror), or None when no mirror can be mounted here."""
+    tmp = tempfile.mkdtemp()
+    src, mirror = os.path.join(tmp, "src"), os.path.join(tmp, "mirror")
+    os.mkdir(src)
+    os.mkdir(mirror)
+    mounted = False
+    try:
+        if shutil.which("bindfs") and os.path.exists("/dev/fuse"):
+            mounted = subprocess.run(["bindfs", src, mirror], stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL).returncode == 0
+        yield (src, mirror) if mounted else None
+    finally:
+        if mounted:
+            if subprocess.run(["fusermount", "-u", mirror], stderr=subprocess.DEVNULL).returncode:
+                subprocess.run(["umount", mirror])
+        shutil.rmtree(tmp)
+
+
+def edit_behind_mirror(rgs, env, settle, mode):
+    """A script run from a FUSE mirror, edited in the mirrored folder: every jump must read it
+    anew, since no change is reported."""
+    with silent_folder() as folders:
+        if folders is None:
+            print("  (no FUSE mirror could be mounted: that case is left out)")
+            return 0
+        src, mirror = folders
+        name, status, out, err = run_case(rgs, mirror, lambda _: exact(src),
+                                          lambda _: edit_same_size(src), env, settle)
+        return judge(f"same-size edit behind a FUSE mirror ({mode})", name, status, out, err, NEW_TEXT, 0)
+
+
+LOOP_OLD = ["LBLtop", "DISPLAY old", "GOTO top"]
+LOOP_NEW = ["LBLtop", "DISPLAY new", "STOP"]
+
+
+def looping_edit(rgs, env, mode):
+    """The script loops printing "old" and never waits; its output pipe is full when the
+    file is replaced by one that prints "new" and stops. Only the lines written before the
+    change may say "old": the pipe's bytes, the transcript's buffer and the screen."""
+    pipe_size = 4096
+    bound = (pipe_size + 65536) // len("old\n") + 25 + 2
+    with tempfile.TemporaryDirectory() as folder:
+        path = os.path.join(folder, "L.RGS")
+        write(path, LOOP_OLD)
+        # The pipe is made small before rgs writes into it.
+        rd, wr = os.pipe()
+        fcntl.fcntl(rd, fcntl.F_SETPIPE_SZ, pipe_size)
+        proc = subprocess.Popen([rgs, "L.RGS"], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                                stdout=wr, stderr=subprocess.PIPE)
+        os.close(wr)
+        reader = os.fdopen(rd, "rb")
+        try:
+            buf = bytearray(4)
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline and proc.poll() is None:
+                fcntl.ioctl(rd, termios.FIONREAD, buf)
+                if int.from_bytes(buf, sys.byteorder) >= pipe_size:
+                    break
+                time.sleep(0.005)
+            write(path + ".new", LOOP_NEW)
+            os.replace(path + ".new", path)
+            # Well past the 10 ms after which a change must be seen, also under load.
+            time.sleep(0.1)
+            # A run that never sees the change writes without end: it is cut off past the
+            # bound, or after 20 s.
+            out = bytearray()
+            deadline = time.monotonic() + 20
+            while len(out) < 4 * bound * len("old\n") and time.monotonic() < deadline:
+                if select.select([rd], [], [], 0.5)[0]:
+                    chunk = os.read(rd, 65536)
+                    if not chunk:
+                        break
+                    out += chunk
+            else:
+                proc.kill()
+            proc.wait(timeout=20)
+            err = proc.stderr.read()
         finally:
-            if os.path.exists(path):
-                os.chmod(path, 0o644)
-        return proc.returncode, out.decode(), err
+            reader.close()
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+    lines = out.decode().split("\n")
+    old = lines.count("old")
+    if proc.returncode == 0 and "new" in lines and 0 < old <= bound and not err:
+        return 0
+    print(f"FAIL looping script ({mode}): status {proc.returncode}, {old} lines 'old' (at most {bound}), "
+          f"'new' {'seen' if 'new' in lines else 'not seen'}; stderr {err!r}")
+    return 1
 
 
 def main():
@@ -125,28 +354,17 @@ def main():
     args = ap.parse_args()
     rgs = os.path.abspath(args.rgs)
     failures = 0
-    for literal in (False, True):
-        env = dict(os.environ)
-        env.pop("RGS_LITERAL_REOPEN", None)
-        if literal:
-            env["RGS_LITERAL_REOPEN"] = "1"
-        mode = "real reopen" if literal else "held in memory"
-        for name, change, tail, status in CASES:
+    for mode, extra in MODES:
+        env = environment(extra)
+        for name, start, change, want_tail, status in CASES:
             if change is unreadable and os.geteuid() == 0:
                 continue  # the superuser reads every file
-            got_status, out, err = run_case(rgs, change, env, args.settle)
-            lines = out.split("\n") if got_status is not None else []
-            while lines and lines[-1] == "":
-                lines.pop()
-            want = PREFIX + tail
-            # The transcript keeps the empty rows of the screen; only the written ones count.
-            got = [line for line in lines if line]
-            want_err = b"rgs: input ended\n" if status == 3 else b""
-            if got_status is None or got != want or got_status != status or err != want_err:
-                failures += 1
-                print(f"FAIL {name} ({mode}): status {got_status}, want {status}; stderr {err!r}")
-                print("  got:  " + "\n        ".join(got if got_status is not None else [out]))
-                print("  want: " + "\n        ".join(want))
+            with tempfile.TemporaryDirectory() as folder:
+                typed, got_status, out, err = run_case(rgs, folder, start, change, env, args.settle)
+            failures += judge(f"{name} ({mode})", typed, got_status, out, err, want_tail, status)
+        failures += same_second_edit(rgs, env, args.settle, mode)
+        failures += edit_behind_mirror(rgs, env, args.settle, mode)
+        failures += looping_edit(rgs, env, mode)
     print("edit_while_running: " + ("all passed" if not failures else f"{failures} failed"))
     return 1 if failures else 0
 

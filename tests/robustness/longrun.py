@@ -26,9 +26,10 @@ def script(*lines):
     return CRLF.join(lines) + CRLF
 
 
-def sample_while_running(cmd, cwd, keys=b"", env=None, every=0.02, probe=None):
+def sample_while_running(cmd, cwd, keys=b"", env=None, every=0.02, probe=None, keys_after=None):
     """Runs cmd with keys on standard input and its transcript to a file; calls probe(pid)
-    every `every` seconds while it runs. Returns (status, transcript, samples, seconds)."""
+    every `every` seconds while it runs. With keys_after, the keys are written only once
+    keys_after(samples) is true. Returns (status, transcript, samples, seconds)."""
     e = dict(os.environ)
     e.pop("SHELL", None)
     e.update(env or {})
@@ -39,14 +40,19 @@ def sample_while_running(cmd, cwd, keys=b"", env=None, every=0.02, probe=None):
         p = subprocess.Popen(cmd, cwd=cwd, stdin=subprocess.PIPE, stdout=out,
                              stderr=subprocess.DEVNULL, env=e)
         w = threading.Thread(target=lambda: (p.stdin.write(keys), p.stdin.close()))
-        w.start()
+        if keys_after is None:
+            w.start()
         while p.poll() is None:
             try:
                 samples.append((time.monotonic() - t0, probe(p.pid)))
             except (FileNotFoundError, ProcessLookupError):
                 pass
+            if not w.is_alive() and keys_after is not None and keys_after(samples):
+                w.start()
+                keys_after = None
             time.sleep(every)
-        w.join()
+        if keys_after is None:
+            w.join()
     with open(out_path, "rb") as f:
         transcript = f.read().decode("utf-8", "replace")
     return p.returncode, transcript, samples, time.monotonic() - t0
@@ -120,26 +126,32 @@ def case_string_limit(rgs, tmp, scale):
 
 def case_no_fd_leak(rgs, tmp, scale):
     """A million jumps (GOTO, IF, WHILE, NEXT): the count of open descriptors never grows,
-    with the script held in memory and with a real reopen at every jump."""
+    with the script held in memory and with a real reopen at every jump. The script waits
+    for a key at its end, given only once enough samples are taken, however fast the jumps."""
     problems = []
-    # A jump to a script held in memory costs little: ten times as many there, so the run
-    # lasts long enough to be sampled.
+    # A jump to a script held in memory costs little: ten times as many there.
     for env, rounds in (({}, 2_500_000), ({"RGS_LITERAL_REOPEN": "1"}, 250_000)):
         jumps = max(1000, int(rounds * scale))
         with open(os.path.join(tmp, "j.rgs"), "wb") as f:
             # Four jumps per round: GOTO, IF, WHILE (to its DO line) and NEXT.
             f.write(script(b"FORi 1 1 %d" % jumps, b"GOTO a", b"LBLa", b"IF 7 0 b", b"LBLb",
-                           b"WHILE 1 -1 c", b"DOc", b"NEXT i 1", b"DISPNUM 1", b"STOP"))
-        status, out, samples, secs = sample_while_running([rgs, "j.rgs"], tmp, env=env,
-                                                          every=0.01, probe=open_fds)
-        # Start-up opens the watch and the script one after the other: judge the run once
-        # it is under way (a count of none at all: the process was ending).
-        counts = [n for t, n in samples if n > 0 and t >= min(0.05, secs * 0.2)]
+                           b"WHILE 1 -1 c", b"DOc", b"NEXT i 1", b"DISPNUM 1", b"GETKEY a",
+                           b"STOP"))
+
+        # Start-up opens the script and sets up its watching one after the other: the run
+        # is judged once under way (a count of none at all: the process was ending).
+        def judged(samples):
+            return [n for t, n in samples if n > 0 and t >= 0.05]
+
+        status, out, samples, secs = sample_while_running(
+            [rgs, "j.rgs"], tmp, keys=b"x", env=env, every=0.01, probe=open_fds,
+            keys_after=lambda samples: len(judged(samples)) >= 20)
+        counts = judged(samples)
         if status != 0 or " %d" % jumps not in out:
             problems.append("%s: status %d, transcript %r" % (env, status, out.strip()[:80]))
         if not FD_CHECK:
             pass
-        elif len(counts) < 5:
+        elif len(counts) < 20:
             problems.append("%s: %d samples only (run took %.2f s)" % (env, len(counts), secs))
         elif max(counts) > min(counts) + 1 or max(counts) > 12:
             problems.append("%s: open descriptors between %d and %d" % (env, min(counts), max(counts)))
