@@ -1,13 +1,17 @@
 // Micro-benchmarks of the statement cycle's pieces: reading numbers, number text, words, printing.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "console/console.h"
 #include "core/cycle.h"
 #include "core/linecode.h"
 #include "core/number_reader.h"
+#include "core/script.h"
 #include "core/state.h"
 #include "core/words.h"
 #include "numeric/number_text.h"
@@ -76,6 +80,25 @@ void BM_PrintLine(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_PrintLine);
+
+// A remembered jump into a script held in memory that has not changed: the check that
+// the name still names it, with the stat checks of a run's start (a tick every few
+// milliseconds) and with the kernel's watches of a longer run.
+void JumpHeld(benchmark::State& st, const char* watch_after_ms) {
+  char folder[] = "/tmp/rgs_bench_XXXXXX";
+  if (!mkdtemp(folder)) return;
+  ScriptPath = std::string(folder) + "/jump.rgs";
+  std::ofstream(ScriptPath) << "LBLtop\r\nGOTO top\r\n";
+  setenv("RGS_WATCH_AFTER_MS", watch_after_ms, 1);
+  ScriptOpen();
+  long n = 0;
+  for (auto _ : st) n += ScriptJumpHeld(1);
+  st.counters["reread"] = static_cast<double>(st.iterations() - n);
+  ScriptClose();
+  unlink(ScriptPath.c_str());
+  rmdir(folder);
+}
+BENCHMARK_CAPTURE(JumpHeld, watched, "0");
 
 }  // namespace
 
