@@ -123,6 +123,13 @@ int FileOpen(const std::string& typed, FileLookup* lookup) {
   return fd;
 }
 
+int FileOpen(const std::string& name, std::string* resolved) {
+  FileLookup lookup;
+  int fd = FileOpen(name, &lookup);
+  if (resolved) *resolved = lookup.resolved;
+  return fd;
+}
+
 long long FileRegularSize(int fd) {
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;

@@ -20,6 +20,8 @@ struct FileLookup {
 // error that matches the host's failure (53, 76, 64, 75, 67).
 // How the name was resolved (after matching letter case) goes to *lookup if given.
 int FileOpen(const std::string& name, FileLookup* lookup = nullptr);
+// The same, giving only the path opened.
+int FileOpen(const std::string& name, std::string* resolved);
 // The size of a regular file, or -1 for anything else (a FIFO, a device).
 long long FileRegularSize(int fd);
 // Reads up to n bytes; 0 at the end. A failing read raises error 57.
