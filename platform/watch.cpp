@@ -54,6 +54,16 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// True when `name` is `lower` but for the case of ASCII letters.
+bool SameAsLower(const char* name, const std::string& lower) {
+  size_t i = 0;
+  for (; name[i] && i < lower.size(); ++i) {
+    char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] + 32) : name[i];
+    if (c != lower[i]) return false;
+  }
+  return !name[i] && i == lower.size();
+}
+
 struct Watched {
   int wd;
   bool file;
@@ -112,8 +122,7 @@ void Drain() {
         if (x.file || e->len == 0) {
           relevant = true;
         } else {
-          std::string entry = Lower(e->name);
-          for (const std::string& mine : x.entries) relevant = relevant || mine == entry;
+          for (const std::string& mine : x.entries) relevant = relevant || SameAsLower(e->name, mine);
         }
       }
       if (relevant) {
@@ -138,11 +147,14 @@ void Ticker() {
     int timeout = !ticking ? -1 : left <= 0 ? 0 : static_cast<int>((left + kMillion - 1) / kMillion);
     pollfd pfd[2] = {{w.efd, POLLIN, 0}, {ifd, POLLIN, 0}};
     int r = poll(pfd, 2, timeout);
-    if (r < 0 && errno != EINTR) return;
+    if (r < 0 && errno != EINTR) {
+      // Out of memory for a moment, say: ticks go on, more slowly.
+      timespec pause{0, kMillion};
+      nanosleep(&pause, nullptr);
+    }
     if (r > 0 && (pfd[0].revents & POLLIN)) {
       uint64_t v;
-      if (read(w.efd, &v, sizeof v) < 0) {
-      }
+      [[maybe_unused]] ssize_t got = read(w.efd, &v, sizeof v);
       next = Now(CLOCK_MONOTONIC);
     }
     if (r > 0 && (pfd[1].revents & POLLIN)) {
@@ -169,7 +181,8 @@ void StartTicker() {
 // Tells the thread that the reading is no longer covered, so it ticks again.
 void WakeTicker() {
   uint64_t one = 1;
-  if (w.efd >= 0 && write(w.efd, &one, sizeof one) < 0) {
+  if (w.efd >= 0) {
+    [[maybe_unused]] ssize_t put = write(w.efd, &one, sizeof one);
   }
 }
 
