@@ -3,14 +3,12 @@
 
 #include <utility>
 
-namespace {
+#include "numeric/soft_bits.h"
 
-using u128 = unsigned __int128;
+namespace {
 
 constexpr int kBias = 16383;
 constexpr int kMaxBiased = 0x7FFF;
-constexpr uint64_t kTop = uint64_t{1} << 63;
-constexpr uint64_t kQuiet = uint64_t{1} << 62;
 
 // The result of an invalid operation: the negative quiet not-a-number with only the
 // integer and quiet bits set.
@@ -68,12 +66,6 @@ SoftExtended PickNaN(SoftExtended a, const Parts& pa, SoftExtended b, const Part
   else if (a.Significand() != b.Significand()) pick = a.Significand() > b.Significand() ? a : b;
   else pick = a.Negative() ? b : a;
   return SoftExtended::FromBits(pick.SignExponent(), pick.Significand() | kQuiet);
-}
-
-int LeadingZeros(u128 v) {
-  auto hi = static_cast<uint64_t>(v >> 64);
-  if (hi) return __builtin_clzll(hi);
-  return 64 + __builtin_clzll(static_cast<uint64_t>(v));
 }
 
 // Adds magnitudes (or subtracts when `subtract`) of two finite nonzero values.

@@ -3,16 +3,11 @@
 
 #include <utility>
 
+#include "numeric/soft_bits.h"
+
 namespace {
 
-using u128 = unsigned __int128;
 constexpr u128 kLow = (static_cast<u128>(1) << 64) - 1;
-
-int LeadingZeros(u128 v) {
-  auto hi = static_cast<uint64_t>(v >> 64);
-  if (hi) return __builtin_clzll(hi);
-  return 64 + __builtin_clzll(static_cast<uint64_t>(v));
-}
 
 WideReal Normalized(bool negative, int e, u128 m) {
   if (m == 0) return {};
