@@ -1,7 +1,9 @@
 // Log, Exp, Sine, Cosine and Tangent of the software extended format.
 #include <array>
 #include <cstddef>
+#include <optional>
 
+#include "numeric/soft_bits.h"
 #include "numeric/soft_constants.h"
 #include "numeric/soft_extended.h"
 #include "numeric/wide_real.h"
@@ -13,10 +15,6 @@
 // special values follow the hardware's library.
 
 namespace {
-
-using u128 = unsigned __int128;
-constexpr uint64_t kTop = uint64_t{1} << 63;
-constexpr uint64_t kQuiet = uint64_t{1} << 62;
 
 const WideReal kHalfPi{false, 0, kHalfPiBits};
 const WideReal kLn2{false, -1, kLn2Bits};
@@ -181,6 +179,22 @@ WideReal SineInQuadrant(WideReal r, int q) {
   return v;
 }
 
+// What sine, cosine and tangent give where the operand's kind alone decides: an invalid
+// result for an encoding the hardware rejects and for an infinity, the operand made quiet
+// for a not-a-number; nothing for a finite operand.
+std::optional<SoftExtended> TrigOfNonFinite(SoftExtended x) {
+  if (Unsupported(x)) return NaNOf(true);
+  if (IsNotANumber(x)) return Quieted(x);
+  if (IsInfinite(x)) return NaNOf(true);
+  return std::nullopt;
+}
+
+// An odd function's value at x from its value v at |x|, rounded once.
+SoftExtended OddRounded(SoftExtended x, WideReal v) {
+  if (x.Negative()) v.negative = !v.negative;
+  return Rounded(v);
+}
+
 }  // namespace
 
 SoftExtended Log(SoftExtended x) {
@@ -222,34 +236,24 @@ SoftExtended Exp(SoftExtended x) {
 }
 
 SoftExtended Sine(SoftExtended x) {
-  if (Unsupported(x)) return NaNOf(true);
-  if (IsNotANumber(x)) return Quieted(x);
-  if (IsInfinite(x)) return NaNOf(true);
+  if (std::optional<SoftExtended> fixed = TrigOfNonFinite(x)) return *fixed;
   if (x == 0) return x;
   int q;
   WideReal r = Angle(Abs(x), q);
-  WideReal v = SineInQuadrant(r, q);
-  if (x.Negative()) v.negative = !v.negative;
-  return Rounded(v);
+  return OddRounded(x, SineInQuadrant(r, q));
 }
 
 SoftExtended Cosine(SoftExtended x) {
-  if (Unsupported(x)) return NaNOf(true);
-  if (IsNotANumber(x)) return Quieted(x);
-  if (IsInfinite(x)) return NaNOf(true);
+  if (std::optional<SoftExtended> fixed = TrigOfNonFinite(x)) return *fixed;
   int q;
   WideReal r = Angle(Abs(x), q);
   return Rounded(SineInQuadrant(r, q + 1));
 }
 
 SoftExtended Tangent(SoftExtended x) {
-  if (Unsupported(x)) return NaNOf(true);
-  if (IsNotANumber(x)) return Quieted(x);
-  if (IsInfinite(x)) return NaNOf(true);
+  if (std::optional<SoftExtended> fixed = TrigOfNonFinite(x)) return *fixed;
   if (x == 0) return x;
   int q;
   WideReal r = Angle(Abs(x), q);
-  WideReal v = WideDiv(SineInQuadrant(r, q), SineInQuadrant(r, q + 1));
-  if (x.Negative()) v.negative = !v.negative;
-  return Rounded(v);
+  return OddRounded(x, WideDiv(SineInQuadrant(r, q), SineInQuadrant(r, q + 1)));
 }
