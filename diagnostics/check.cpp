@@ -29,11 +29,22 @@ std::vector<std::string> Split(const std::string& text) {
   return words;
 }
 
+// The lines of a file of these bytes in its format, each a string of its own.
+std::vector<std::string> LinesIn(std::string_view bytes, const ScriptFormat& format) {
+  std::string text;
+  std::vector<LineSpan> spans;
+  SplitScript(bytes, format, text, spans);
+  std::vector<std::string> lines;
+  lines.reserve(spans.size());
+  for (const LineSpan& s : spans) lines.emplace_back(text, s.start, s.size);
+  return lines;
+}
+
 }  // namespace
 
 void Checker::ReadLines(std::string_view bytes) {
   format = regular ? FormatOf(bytes) : kStreamFormat;
-  for (std::string& raw : ScriptLines(bytes, regular)) {
+  for (std::string& raw : LinesIn(bytes, format)) {
     CheckLine l;
     l.too_long = raw.size() > kMaxString;
     if (!l.too_long) {
@@ -89,14 +100,9 @@ void Checker::Run(std::string_view bytes) {
   CheckStop();
   std::stable_sort(found.begin(), found.end(), [](const Finding& a, const Finding& b) { return a.line < b.line; });
 }
+
 std::vector<std::string> ScriptLines(std::string_view bytes, bool regular) {
-  std::string text;
-  std::vector<LineSpan> spans;
-  SplitScript(bytes, regular ? FormatOf(bytes) : kStreamFormat, text, spans);
-  std::vector<std::string> lines;
-  lines.reserve(spans.size());
-  for (const LineSpan& s : spans) lines.emplace_back(text, s.start, s.size);
-  return lines;
+  return LinesIn(bytes, regular ? FormatOf(bytes) : kStreamFormat);
 }
 
 std::vector<Finding> CheckScript(std::string_view bytes, bool regular) {
