@@ -39,11 +39,24 @@ std::string ArgumentScriptPath(const std::string& name) { return FileExists(name
 
 namespace {
 
+// PreviousStatement = StatementText, without one wide load over the fields: the cycle
+// and then the handler have just stored them one by one, and a load that spans several
+// stores waits for them all to reach the cache. A decoded line's text and full length
+// are its own, so only the length a handler left and the line itself are read back.
+void SavePreviousStatement() {
+  const Statement& s = StatementText;
+  if (const LineCode* c = s.code) {
+    PreviousStatement = Statement{c->text.data(), s.len, c->length_with_blank, s.code};
+  } else {
+    PreviousStatement = s;
+  }
+}
+
 void Turn() {
 #ifdef RGS_FUZZ
   FuzzCountStatement();
 #endif
-  PreviousStatement = StatementText;
+  SavePreviousStatement();
   // A Ctrl+S is honoured here, so the debugger's C shows the statement that ran last; a
   // request made while its prompt waited opens it again before the next line is read.
   while (DebugRequested()) Debugger();
