@@ -100,6 +100,7 @@ struct Watch {
   int ifd = -1;         // inotify, made when the first watch is due
   bool ifd_failed = false;
   int efd = -1;         // wakes the thread to tick again
+  std::atomic<bool> parked{false};  // the thread sleeps until the flag is lowered
   std::vector<Watched> watched;
 };
 
@@ -138,6 +139,16 @@ void Ticker() {
   long long next = Now(CLOCK_MONOTONIC) + kTickNs;
   for (;;) {
     bool ticking = !w.armed.load();
+    if (ticking && watch_attention.load()) {
+      // The last tick is not taken yet (the interpreter waits, say): the thread sleeps
+      // until the flag is lowered, instead of raising it again and again.
+      w.parked.store(true);
+      if (watch_attention.load()) {
+        ticking = false;
+      } else {
+        w.parked.store(false);
+      }
+    }
     int ifd;
     {
       std::lock_guard<std::mutex> lock(w.mu);
@@ -155,7 +166,7 @@ void Ticker() {
     if (r > 0 && (pfd[0].revents & POLLIN)) {
       uint64_t v;
       [[maybe_unused]] ssize_t got = read(w.efd, &v, sizeof v);
-      next = Now(CLOCK_MONOTONIC);
+      next = Now(CLOCK_MONOTONIC) + kTickNs;
     }
     if (r > 0 && (pfd[1].revents & POLLIN)) {
       std::lock_guard<std::mutex> lock(w.mu);
@@ -184,6 +195,12 @@ void WakeTicker() {
   if (w.efd >= 0) {
     [[maybe_unused]] ssize_t put = write(w.efd, &one, sizeof one);
   }
+}
+
+// Lowers the flag; a thread asleep because it was up ticks again.
+void AttentionDown() {
+  watch_attention.store(false);
+  if (w.parked.exchange(false)) WakeTicker();
 }
 
 void Unwatch() {
@@ -384,7 +401,7 @@ void WatchHold(int fd, std::string_view bytes) {
     StartTicker();
   }
   // The ticker's next tick brings a look with stat soon enough; a watch's event is kept.
-  if (!w.armed && !w.stale) watch_attention.store(false, std::memory_order_release);
+  if (!w.armed && !w.stale) AttentionDown();
 }
 
 // The held reading is no longer what the name names.
@@ -407,7 +424,7 @@ bool KeptStill(long long now) {
 }
 
 bool WatchHeldValidSlow() {
-  watch_attention.store(false, std::memory_order_seq_cst);
+  AttentionDown();
   std::lock_guard<std::mutex> lock(w.mu);
   if (w.stale) {
     watch_attention.store(true, std::memory_order_release);
