@@ -1,4 +1,4 @@
-// The static checker's driver: reads each file as the statement cycle would, flags line ends and UTF-8 text it takes otherwise, runs the other checks.
+// The static checker's driver: each file read as the statement cycle reads it, its line ends and UTF-8 text checked.
 #include "diagnostics/check.h"
 
 #include <algorithm>
@@ -36,7 +36,7 @@ std::vector<std::string> LinesIn(std::string_view bytes, const ScriptFormat& for
   SplitScript(bytes, format, text, spans);
   std::vector<std::string> lines;
   lines.reserve(spans.size());
-  for (const LineSpan& s : spans) lines.emplace_back(text, s.start, s.size);
+  for (const LineSpan& span : spans) lines.emplace_back(text, span.start, span.size);
   return lines;
 }
 
@@ -45,21 +45,21 @@ std::vector<std::string> LinesIn(std::string_view bytes, const ScriptFormat& for
 void Checker::ReadLines(std::string_view bytes) {
   format = regular ? FormatOf(bytes) : kStreamFormat;
   for (std::string& raw : LinesIn(bytes, format)) {
-    CheckLine l;
-    l.too_long = raw.size() > kMaxString;
-    if (!l.too_long) {
-      l.text = raw;
-      Normalise(l.text);
-      l.words = Split(l.text);
-      l.cmd = FindCommandRow(l.words[0]);
+    CheckLine line;
+    line.too_long = raw.size() > kMaxString;
+    if (!line.too_long) {
+      line.text = raw;
+      Normalise(line.text);
+      line.words = Split(line.text);
+      line.cmd = FindCommandRow(line.words[0]);
     } else {
-      l.words.emplace_back();
+      line.words.emplace_back();
     }
-    l.raw = std::move(raw);
+    line.raw = std::move(raw);
     size_t i = lines.size();
-    whole[l.raw].push_back(i);
-    five[std::string(FirstFive(l.raw))].push_back(i);
-    lines.push_back(std::move(l));
+    whole[line.raw].push_back(i);
+    five[std::string(FirstFive(line.raw))].push_back(i);
+    lines.push_back(std::move(line));
   }
 }
 

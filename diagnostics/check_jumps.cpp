@@ -1,4 +1,4 @@
-// The checker's findings on jumps: labels no search finds (and the near miss that was meant), shadowed markers, a STOP no path reaches.
+// The checker's jump findings: labels no search finds and the near miss meant, shadowed markers, an unreachable STOP.
 #include <algorithm>
 #include <set>
 #include <tuple>
@@ -25,19 +25,19 @@ std::string_view TrimBlanks(std::string_view s) {
 std::string_view FirstRawWord(std::string_view raw) {
   size_t start = raw.find_first_not_of(' ');
   if (start == std::string_view::npos) return raw.substr(raw.size());
-  std::string_view w = raw.substr(start);
-  return w.substr(0, w.find(' '));
+  std::string_view word = raw.substr(start);
+  return word.substr(0, word.find(' '));
 }
 
 // The search a jump statement makes: marker word, label, rule; false when it makes none.
-bool SearchOf(const CheckLine& l, std::string_view& marker, std::string_view& label, MatchRule& rule) {
-  if (!Jumps(l.cmd)) return false;
-  const Jump& j = l.cmd->jump;
+bool SearchOf(const CheckLine& line, std::string_view& marker, std::string_view& label, MatchRule& rule) {
+  if (!Jumps(line.cmd)) return false;
+  const Jump& jump = line.cmd->jump;
   // A statement short of operands raises error 5 before it searches.
-  if (l.words.size() < j.label_word || l.words.size() < l.cmd->shape.words) return false;
-  marker = j.marker;
-  label = l.words[j.label_word - 1u];
-  rule = j.rule;
+  if (line.words.size() < jump.label_word || line.words.size() < line.cmd->shape.words) return false;
+  marker = jump.marker;
+  label = line.words[jump.label_word - 1u];
+  rule = jump.rule;
   return true;
 }
 
@@ -51,8 +51,8 @@ const std::vector<size_t>* Checker::Matches(std::string_view marker, std::string
 
 // 1-based number of the first line that matches, 0 when none does.
 size_t Checker::FindMarker(std::string_view marker, std::string_view label, MatchRule rule) const {
-  const std::vector<size_t>* m = Matches(marker, label, rule);
-  return m ? m->front() + 1 : 0;
+  const std::vector<size_t>* matching = Matches(marker, label, rule);
+  return matching ? matching->front() + 1 : 0;
 }
 
 void Checker::BuildLoose() {
@@ -92,11 +92,11 @@ void Checker::CheckLabels() {
   std::set<std::tuple<std::string, std::string, MatchRule>> searched;  // labels whose marker line exists
   std::unordered_map<std::string, std::string> hints;  // near misses, worked out once a label
   for (size_t i = 0; i < lines.size(); ++i) {
-    const CheckLine& l = lines[i];
+    const CheckLine& line = lines[i];
     std::string_view marker, label;
     MatchRule rule;
-    if (!SearchOf(l, marker, label, rule)) continue;
-    std::string cmd = l.words[0];
+    if (!SearchOf(line, marker, label, rule)) continue;
+    std::string command_word = line.words[0];
     if (rule == MatchRule::kFirstFive && label.size() > 2) {
       Add(i, "NEXT label " + Quoted(label) +
                  " can never match a FOR line: a loop label has one or two characters");
@@ -109,14 +109,15 @@ void Checker::CheckLabels() {
     std::string key = std::string(marker) + std::string(label);
     auto hint = hints.find(key);
     if (hint == hints.end()) hint = hints.emplace(key, NearMiss(marker, label, rule)).first;
-    Add(i, cmd + " label " + Quoted(label) + " has no line " + std::string(marker) + Plain(label) + hint->second);
+    Add(i, command_word + " label " + Quoted(label) + " has no line " + std::string(marker) + Plain(label) +
+               hint->second);
   }
   // Later marker lines for a label that is searched for are never reached by a search.
   for (const auto& [marker, label, rule] : searched) {
-    const std::vector<size_t>& m = *Matches(marker, label, rule);
-    size_t first = m.front() + 1;
-    for (size_t k = 1; k < m.size(); ++k) {
-      size_t i = m[k];
+    const std::vector<size_t>& matching = *Matches(marker, label, rule);
+    size_t first = matching.front() + 1;
+    for (size_t k = 1; k < matching.size(); ++k) {
+      size_t i = matching[k];
       if (rule == MatchRule::kFirstFive)
         Add(i, "this FOR line also matches NEXT label " + Quoted(label) + ", which always goes back to line " +
                    std::to_string(first));
@@ -149,15 +150,15 @@ void Checker::CheckStop() {
     size_t i = todo.back();
     todo.pop_back();
     if (i == n) continue;  // past the end: error 62 at every read
-    const CheckLine& l = lines[i];
-    if (l.cmd && l.cmd->flow == Flow::kEnd) return;
+    const CheckLine& line = lines[i];
+    if (line.cmd && line.cmd->flow == Flow::kEnd) return;
     std::string_view marker, label;
     MatchRule rule;
     bool fall = true, jump = false;
     // A statement short of operands raises error 5 and the run goes on with the next line.
-    if (SearchOf(l, marker, label, rule)) {
-      bool named = RegisterWordOf(l) >= 0;
-      switch (l.cmd->flow) {
+    if (SearchOf(line, marker, label, rule)) {
+      bool named = RegisterWordOf(line) >= 0;
+      switch (line.cmd->flow) {
         case Flow::kGoto: fall = false, jump = true; break;
         case Flow::kTest: jump = named; break;
         case Flow::kLoop: jump = true, fall = named; break;

@@ -46,9 +46,9 @@ bool IsRemark(std::string_view word) {
 }
 
 // IF's register word, read as a number: the register it selects, or -1.
-int IfRegisterOf(std::string_view w) {
+int IfRegisterOf(std::string_view word) {
   try {
-    return NumRegByNumber(ReadNumber(w));
+    return NumRegByNumber(ReadNumber(word));
   } catch (const RunError&) {
     return -1;
   }
@@ -56,91 +56,91 @@ int IfRegisterOf(std::string_view w) {
 
 }  // namespace
 
-std::string Quoted(std::string_view w) {
+std::string Quoted(std::string_view word) {
   constexpr size_t kShown = 60;
-  bool cut = w.size() > kShown;
-  if (cut) w = w.substr(0, kShown);
-  std::string q = "\"";
-  for (unsigned char c : w) {
+  bool cut = word.size() > kShown;
+  if (cut) word = word.substr(0, kShown);
+  std::string quoted = "\"";
+  for (unsigned char c : word) {
     if (c == '\t') {
-      q += "\\t";
+      quoted += "\\t";
     } else if (c < 32 || c >= 127 || c == '"' || c == '\\') {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      q += buf;
+      quoted += buf;
     } else {
-      q += static_cast<char>(c);
+      quoted += static_cast<char>(c);
     }
   }
-  return q + (cut ? "...\"" : "\"");
+  return quoted + (cut ? "...\"" : "\"");
 }
 
-std::string Plain(std::string_view w) {
-  std::string q = Quoted(w);
-  return q.substr(1, q.size() - 2);
+std::string Plain(std::string_view word) {
+  std::string quoted = Quoted(word);
+  return quoted.substr(1, quoted.size() - 2);
 }
 
 void Checker::CheckCommandWord(size_t i) {
-  const CheckLine& l = lines[i];
-  const std::string& w = l.words[0];
-  if (l.cmd || w.empty() || IsRemark(w)) return;
+  const CheckLine& line = lines[i];
+  const std::string& word = line.words[0];
+  if (line.cmd || word.empty() || IsRemark(word)) return;
   // A shebang line lets the system run the script; the cycle skips it as an unknown word.
-  if (i == 0 && l.raw.rfind("#!", 0) == 0) return;
+  if (i == 0 && line.raw.rfind("#!", 0) == 0) return;
   // Marker lines are skipped by the cycle on purpose.
   for (const Command& c : kCommandTable)
-    if (Jumps(&c) && w.rfind(c.jump.marker, 0) == 0) return;
+    if (Jumps(&c) && word.rfind(c.jump.marker, 0) == 0) return;
   std::string bare;
-  for (char c : w)
+  for (char c : word)
     if (c != '\t') bare += c;
-  if (bare != w && FindCommand(bare)) {
-    Add(i, "command word " + Quoted(w) + " holds a tab, which is part of the word: the line is ignored");
+  if (bare != word && FindCommand(bare)) {
+    Add(i, "command word " + Quoted(word) + " holds a tab, which is part of the word: the line is ignored");
     return;
   }
-  Add(i, "unknown command word " + Quoted(w) + " (nearest: " + std::string(Nearest(bare)) +
+  Add(i, "unknown command word " + Quoted(word) + " (nearest: " + std::string(Nearest(bare)) +
              "); the line is ignored");
 }
 
 void Checker::CheckOperands(size_t i) {
-  const CheckLine& l = lines[i];
-  if (!l.cmd) return;
-  const Shape& s = l.cmd->shape;
-  std::string name(l.cmd->word);
-  int have = static_cast<int>(l.words.size());
-  if (have < s.words)
-    Add(i, name + " needs " + std::to_string(s.words - 1) + " operand" + (s.words == 2 ? "" : "s") +
+  const CheckLine& line = lines[i];
+  if (!line.cmd) return;
+  const Shape& shape = line.cmd->shape;
+  std::string name(line.cmd->word);
+  int have = static_cast<int>(line.words.size());
+  if (have < shape.words)
+    Add(i, name + " needs " + std::to_string(shape.words - 1) + " operand" + (shape.words == 2 ? "" : "s") +
                ": word " + std::to_string(have + 1) + " is missing (error 5)");
   for (int k = 0; k < 3 && k + 1 < have; ++k) {
-    const std::string& w = l.words[static_cast<size_t>(k) + 1];
+    const std::string& word = line.words[static_cast<size_t>(k) + 1];
     std::string what;
-    switch (s.operand[k]) {
+    switch (shape.operand[k]) {
       case Operand::kNumReg:
-        if (NumRegOf(w) < 0) what = "no numeric register";
+        if (NumRegOf(word) < 0) what = "no numeric register";
         break;
       case Operand::kStrReg:
-        if (StrRegOf(w) < 0) what = "no string register";
+        if (StrRegOf(word) < 0) what = "no string register";
         break;
       case Operand::kAnyReg:
-        if (NumRegOf(w) < 0 && StrRegOf(w) < 0) what = "no register";
+        if (NumRegOf(word) < 0 && StrRegOf(word) < 0) what = "no register";
         break;
       case Operand::kIfReg:
-        if (IfRegisterOf(w) < 0) what = "no register (IF reads it as a number: 1 to 10, or 0)";
+        if (IfRegisterOf(word) < 0) what = "no register (IF reads it as a number: 1 to 10, or 0)";
         break;
       case Operand::kUnused: case Operand::kNumber: case Operand::kText: case Operand::kLabel:
         break;
     }
-    if (!what.empty()) Add(i, name + ": " + Quoted(w) + " names " + what);
+    if (!what.empty()) Add(i, name + ": " + Quoted(word) + " names " + what);
   }
 }
 
-int RegisterWordOf(const CheckLine& l) {
-  const Shape& s = l.cmd->shape;
-  for (size_t k = 0; k < 3 && k + 1 < l.words.size(); ++k) {
-    const std::string& w = l.words[k + 1];
-    switch (s.operand[k]) {
-      case Operand::kNumReg: return NumRegOf(w);
-      case Operand::kStrReg: return StrRegOf(w);
-      case Operand::kAnyReg: return NumRegOf(w) >= 0 ? NumRegOf(w) : StrRegOf(w);
-      case Operand::kIfReg: return IfRegisterOf(w);
+int RegisterWordOf(const CheckLine& line) {
+  const Shape& shape = line.cmd->shape;
+  for (size_t k = 0; k < 3 && k + 1 < line.words.size(); ++k) {
+    const std::string& word = line.words[k + 1];
+    switch (shape.operand[k]) {
+      case Operand::kNumReg: return NumRegOf(word);
+      case Operand::kStrReg: return StrRegOf(word);
+      case Operand::kAnyReg: return NumRegOf(word) >= 0 ? NumRegOf(word) : StrRegOf(word);
+      case Operand::kIfReg: return IfRegisterOf(word);
       default: break;
     }
   }

@@ -1,4 +1,4 @@
-// The checker's working state: a script's lines as the cycle reads them, the marker lines each search finds, the findings so far.
+// The checker's working state: the script's lines as the cycle reads them, their marker lines, the findings so far.
 #pragma once
 #include <string>
 #include <string_view>
@@ -64,4 +64,4 @@ std::string Plain(std::string_view word);
 
 // The register that the first register word of a statement names, -1 for none; the
 // word that a test or a loop needs to name a register.
-int RegisterWordOf(const CheckLine& l);
+int RegisterWordOf(const CheckLine& line);
