@@ -138,8 +138,9 @@ void Drain() {
 void Ticker() {
   long long next = Now(CLOCK_MONOTONIC) + kTickNs;
   for (;;) {
-    bool ticking = !w.armed.load();
-    if (ticking && watch_attention.load()) {
+    // Without the wake-up descriptor the thread never sleeps for good.
+    bool ticking = !w.armed.load() || w.efd < 0;
+    if (ticking && w.efd >= 0 && watch_attention.load()) {
       // The last tick is not taken yet (the interpreter waits, say): the thread sleeps
       // until the flag is lowered, instead of raising it again and again.
       w.parked.store(true);
