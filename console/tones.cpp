@@ -119,6 +119,32 @@ void PlayerQueue(int hz, int ticks) {
   p.cv.notify_all();
 }
 
+namespace {
+
+// Waits with the player running until `done` holds or `units` have passed.
+template <class Done>
+bool WaitSlice(int64_t units, Done done) {
+  TonePlayer& p = player;
+  std::unique_lock<std::mutex> lock(p.mutex);
+  if (!p.running) return true;
+  int64_t until = p.clock.now() + units;
+  while (!done(p)) {
+    if (p.clock.now() >= until) return false;
+    p.clock.wait(p.cv, lock, until);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PlayerWaitRoom(int64_t units) {
+  return WaitSlice(units, [](const TonePlayer& p) { return ToneHasRoom(p.schedule); });
+}
+
+bool PlayerWaitDone(int64_t units) {
+  return WaitSlice(units, [](const TonePlayer& p) { return ToneIdle(p.schedule) && p.stop_at < 0; });
+}
+
 void PlayerStop() {
   TonePlayer& p = player;
   std::unique_lock<std::mutex> lock(p.mutex);

@@ -73,6 +73,11 @@ extern TonePlayer player;
 void PlayerStart(ToneClock clock);  // idle until the first tone is queued
 bool PlayerFull();                  // true when queueing now would wait
 void PlayerQueue(int hz, int ticks);  // waits only while 32 tones are waiting
+// The interpreter's waits, taken in slices so that the host can look at signals and keys
+// between them: each returns true once the condition holds, false when `units` have
+// passed first.
+bool PlayerWaitRoom(int64_t units);  // queueing would not wait
+bool PlayerWaitDone(int64_t units);  // the last tone has ended and no stop is pending
 void PlayerStop();                  // at the next tick: silence, every tone dropped
 // Ends the player: waits until the last tone has ended (when `wait`), otherwise cuts it
 // off now. Returns the unit at which the run's sound ends.

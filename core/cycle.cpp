@@ -37,6 +37,8 @@ std::string DefaultExtension(const std::string& name) {
 
 std::string ArgumentScriptPath(const std::string& name) { return FileExists(name) ? name : DefaultExtension(name); }
 
+long StatementLine = 0;
+
 namespace {
 
 // PreviousStatement = StatementText, without one wide load over the fields: the cycle
@@ -60,7 +62,9 @@ void Turn() {
   // A Ctrl+S is honoured here, so the debugger's C shows the statement that ran last; a
   // request made while its prompt waited opens it again before the next line is read.
   while (DebugRequested()) Debugger();
+  StatementLine = 0;
   if (!ScriptNextStatement()) Raise(62);
+  StatementLine = ScriptLine();
   if (Tracing()) TraceStatement(ScriptLine(), StatementText.view());
   const LineCode* c = StatementText.code;
   if (Handler h = c ? c->handler : FindCommand(WordOf(1))) h();
@@ -76,7 +80,9 @@ void StatementCycle() {
         int code = pending;
         pending = 0;
         ErrorReport(code);
+        DebuggerAfterReport = true;
         Debugger();
+        DebuggerAfterReport = false;
       }
       for (;;) Turn();
     } catch (const RunError& e) {

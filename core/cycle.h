@@ -11,5 +11,8 @@ std::string DefaultExtension(const std::string& name);
 // it is (a script without a dot, run by its shebang line); others as if typed.
 std::string ArgumentScriptPath(const std::string& name);
 
+// The line in the script file of the StatementText; 0 while the next line is read.
+extern long StatementLine;
+
 // Runs the open script until STOP (which ends the program); never returns.
 [[noreturn]] void StatementCycle();

@@ -52,6 +52,8 @@ struct ScriptFile {
   size_t pos = 0, len = 0;
   bool ended = false;      // the end of the file or a Ctrl-Z has been reached
   bool skip_rest = false;  // the rest of an over-long line is still to be skipped
+
+  std::string opened;  // the path FileOpen resolved, for messages that name the file
 };
 
 ScriptFile sf;
@@ -103,7 +105,8 @@ void OpenForReal() {
     cur.held = false;
   }
   bool reported = false;
-  int fd = sf.literal_only ? FileOpen(ScriptPath) : WatchOpen(ScriptPath, &reported);
+  // The path the lookup found is kept for messages that name the file.
+  int fd = sf.literal_only ? FileOpen(ScriptPath, &sf.opened) : WatchOpen(ScriptPath, &reported, &sf.opened);
   long long size = FileRegularSize(fd);
   if (reported && size >= 0 && size <= kImageLimit) {
     std::string& bytes = sf.scratch;
@@ -192,6 +195,7 @@ bool ReadStreamLine(std::string& line) {
   static std::string scratch, decoded;
   scratch.clear();
   if (!Fill()) return false;
+  ++cur.line;  // an over-long line counts too, as in a script held in memory
   // A UTF-8 character of up to four bytes decodes to one: the limit is on the decoded line.
   size_t limit = sf.format.utf8 ? 4 * kMaxString : kMaxString;
   if (!ConsumeLine(&scratch, limit, limit, overflow)) {
@@ -206,7 +210,6 @@ bool ReadStreamLine(std::string& line) {
     scratch.swap(decoded);
   }
   line.swap(scratch);
-  ++cur.line;
   return true;
 }
 
@@ -266,6 +269,8 @@ void ScriptOpen() {
   cur.open = true;
   cur.line = 0;
 }
+
+const std::string& ScriptOpenedPath() { return sf.opened.empty() ? ScriptPath : sf.opened; }
 
 void ScriptClose() {
   if (sf.fd >= 0) FileClose(sf.fd);

@@ -11,6 +11,8 @@
 
 void ScriptOpen();   // opens ScriptPath at its first line; raises the file layer's errors
 void ScriptClose();  // closing a file that is not open does nothing
+// The path the host opened for ScriptPath last (after the letter-case lookup).
+const std::string& ScriptOpenedPath();
 // The next raw line, without its line end; `line` is untouched on failure. False when
 // nothing is left (the end of the file, or a Ctrl-Z). Raises 52 when no file is open,
 // 15 for a line that is too long (the reading then goes on after it).

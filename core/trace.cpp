@@ -1,15 +1,20 @@
 // The trace file: one line per statement, jump and error, kept up to date whenever the run may stand still.
 #include "core/trace.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/host.h"
 
 #include "core/commands.h"
 
 namespace {
 
-FILE* trace_file = nullptr;
+std::FILE* trace_file = nullptr;
+std::string trace_name;
 std::chrono::steady_clock::time_point last_flush;
 
 // The file is written in large blocks, but brought up to date before a statement that may
@@ -21,44 +26,68 @@ bool MayWait(std::string_view text) {
   return c && c->may_wait;
 }
 
+// A write that failed ends the run: the file is given up, nothing more goes into it.
+[[noreturn]] void Failed(int err) {
+  std::FILE* f = trace_file;
+  trace_file = nullptr;
+  tracing = false;
+  std::fclose(f);
+  std::fprintf(stderr, "rgs: cannot write %s: %s\n", trace_name.c_str(), std::strerror(err));
+  HostExit(5);
+}
+
+void Check(int written) {
+  if (written < 0) Failed(errno);
+}
+
 void Flush() {
-  std::fflush(trace_file);
+  if (std::fflush(trace_file) != 0) Failed(errno);
   last_flush = std::chrono::steady_clock::now();
 }
 
 }  // namespace
 
-void TraceOpen(const char* path) {
-  trace_file = std::fopen(path, "w");
-  if (!trace_file) {
-    std::fprintf(stderr, "rgs: cannot write the trace file %s\n", path);
-    std::exit(2);
-  }
+bool tracing = false;
+
+void TraceOpen(std::FILE* file, const char* name) {
+  trace_file = file;
+  trace_name = name;
   setvbuf(trace_file, nullptr, _IOFBF, 1 << 16);
   last_flush = std::chrono::steady_clock::now();
   tracing = true;
 }
 
-bool tracing = false;
+void TraceFinish() {
+  if (!trace_file) return;
+  Flush();
+  std::FILE* f = trace_file;
+  trace_file = nullptr;
+  tracing = false;
+  if (std::fclose(f) != 0) {
+    std::fprintf(stderr, "rgs: cannot write %s: %s\n", trace_name.c_str(), std::strerror(errno));
+    HostExit(5);
+  }
+}
 
 void TraceStatement(long line, std::string_view text) {
   if (!trace_file) return;
-  std::fprintf(trace_file, "%ld: %.*s\n", line, static_cast<int>(text.size()), text.data());
+  Check(std::fprintf(trace_file, "%ld: %.*s\n", line, static_cast<int>(text.size()), text.data()));
   if (MayWait(text) || std::chrono::steady_clock::now() - last_flush > std::chrono::milliseconds(100)) Flush();
 }
 
 void TraceJump(std::string_view marker, std::string_view label, long line) {
   if (!trace_file) return;
   if (line > 0)
-    std::fprintf(trace_file, "jump to %.*s%.*s at line %ld\n", static_cast<int>(marker.size()),
-                 marker.data(), static_cast<int>(label.size()), label.data(), line);
+    Check(std::fprintf(trace_file, "jump to %.*s%.*s at line %ld\n", static_cast<int>(marker.size()),
+                       marker.data(), static_cast<int>(label.size()), label.data(), line));
   else
-    std::fprintf(trace_file, "jump to %.*s%.*s: not found, restarting\n", static_cast<int>(marker.size()),
-                 marker.data(), static_cast<int>(label.size()), label.data());
+    Check(std::fprintf(trace_file, "jump to %.*s%.*s: not found, restarting\n",
+                       static_cast<int>(marker.size()), marker.data(), static_cast<int>(label.size()),
+                       label.data()));
 }
 
 void TraceError(int code) {
   if (!trace_file) return;
-  std::fprintf(trace_file, "error %d\n", code);
+  Check(std::fprintf(trace_file, "error %d\n", code));
   Flush();
 }

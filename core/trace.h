@@ -1,8 +1,13 @@
 // The trace: every executed statement, jump and run-time error, written to a file as the run goes.
 #pragma once
+#include <cstdio>
 #include <string_view>
 
-void TraceOpen(const char* path);  // starts tracing; an unwritable file is a usage error
+// Starts tracing into `file` (taken over), named `name` in messages.
+void TraceOpen(std::FILE* file, const char* name);
+// Writes what is buffered and closes the file. A failure of any write ends the run with
+// status 5, and one line on standard error names the file and the reason.
+void TraceFinish();
 extern bool tracing;  // a trace file is open
 inline bool Tracing() { return tracing; }
 void TraceStatement(long line, std::string_view text);  // the line's number in the script and its text

@@ -1,13 +1,18 @@
 // The error report: message line, "Error!", and the values line in print zones.
 #include "diagnostics/report.h"
 
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
+#include "core/cycle.h"
+#include "core/script.h"
 #include "core/state.h"
+#include "platform/host.h"
 
 ReportValues LastReport;
 ReportValues DeviceError;
+bool DebuggerAfterReport = false;
 
 namespace {
 
@@ -52,6 +57,16 @@ void NextZone() {
 
 }  // namespace
 
+std::string_view ErrorText(int code) {
+  for (const ErrorTextRow& row : kErrorTexts) {
+    if (row.code != code) continue;
+    std::string_view t = row.text;
+    if (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    return t;
+  }
+  return {};
+}
+
 void PrintReportLines(const ReportValues& v) {
   for (const ErrorTextRow& row : kErrorTexts) {
     if (row.code == v.code) {
@@ -75,7 +90,19 @@ void ErrorReport(int code) {
   ReportValues v = DeviceError;
   v.code = code;
   v.address = 0;
+  // NAME:LINE as an editor takes it: the file the host opened, and the statement's line
+  // (for an error in reading the line itself, the last line read).
+  long line = StatementLine ? StatementLine : ScriptLine();
+  std::string note = ScriptOpenedPath() + ":" + std::to_string(line) + ": error " + std::to_string(code);
+  if (std::string_view text = ErrorText(code); !text.empty()) note.append(": ").append(text);
+  HostNote(note);
   PrintReportLines(v);
   LastReport = v;
   PreviousStatement = StatementText;
+}
+
+void ReportCannotOpen(int code) {
+  std::string note = "cannot open " + ScriptPath;
+  if (std::string_view text = ErrorText(code); !text.empty()) note.append(": ").append(text);
+  HostNote(note + " (error " + std::to_string(code) + ")");
 }

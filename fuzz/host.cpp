@@ -57,7 +57,7 @@ void DisplayFinish() {}
 void HostModeEnter() {}
 void HostModeLeave() {}
 
-void SoundStart(const char*) {}
+void SoundStart(std::FILE*, const char*) {}
 
 void ToneQueue(int hz, int ticks) {
   Advance(NowUnits());
@@ -76,7 +76,7 @@ void ToneStop() {
   ToneDrop(tones, at, played);
 }
 
-void SoundFinish(bool) {}
+void SoundFinish(bool, bool) {}
 
 void DelayNanoseconds(int64_t ns) {
   if (ns <= 0) return;

@@ -6,3 +6,5 @@
 void AudioStart(std::chrono::steady_clock::time_point epoch);
 // After the player has finished: lets what the device holds play out (when `wait`), then closes.
 void AudioFinish(bool wait);
+// The audio library the speaker was built with ("ALSA"), or null when built without one.
+const char* AudioBackend();

@@ -177,6 +177,8 @@ void AudioLoop() {
 
 }  // namespace
 
+const char* AudioBackend() { return "ALSA"; }
+
 void AudioStart(std::chrono::steady_clock::time_point epoch) {
   audio_epoch = epoch;
   audio_quit = audio_finish = false;
@@ -205,6 +207,7 @@ void AudioFinish(bool wait) {
 
 #else  // no audio library: the player keeps its timing in silence
 
+const char* AudioBackend() { return nullptr; }
 void AudioStart(std::chrono::steady_clock::time_point) {}
 void AudioFinish(bool) {}
 

@@ -10,8 +10,11 @@ void HostModeEnter();
 void HostModeLeave();
 
 // The transcript behind the calls above when the console is not drawn on a terminal.
+bool DisplayHeadless();  // the console goes to a transcript
+// Writes what is pending; a write that fails ends the run with status 5.
 void HeadlessFlush();
-void HeadlessFinish();
+void HeadlessFinish();  // the final screen, once; nothing when no transcript was started
+void HeadlessStop();    // nothing more goes to the transcript
 // For a terminal that cannot place the cursor: the cursor row so far after a CR, so a
 // prompt can be seen while a key or a line is awaited.
 void HeadlessCursorRow();

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -13,8 +14,10 @@
 
 namespace {
 
-std::string out;      // transcript bytes not yet written
-std::string partial;  // the cursor row so far, shown on a terminal line of its own
+bool started = false;  // the console goes to a transcript
+bool stopped = false;  // nothing more is written: a write failed, or the run ends without output
+std::string out;       // transcript bytes not yet written
+std::string partial;   // the cursor row so far, shown on a terminal line of its own
 
 bool ShowsBlank(uint8_t c) { return c == ' ' || c == 0 || c == 255; }
 bool IsOwnUtf8(uint8_t c) { return c >= 0x20 && c < 0x7F; }  // printable ASCII: its glyph is itself
@@ -56,6 +59,7 @@ void AppendRow(const uint8_t* row) {
 }
 
 void ScrolledOut(const uint8_t* row) {
+  if (stopped) return;
   AppendRow(row);
   if (out.size() >= (1u << 16)) HeadlessFlush();
 }
@@ -65,14 +69,25 @@ void ScrolledOut(const uint8_t* row) {
 void DisplayStartHeadless() {
   ConsoleInit(con.width, 1, 1);
   con.scroll_out = ScrolledOut;
+  started = true;
 }
+
+bool DisplayHeadless() { return started; }
 
 void HeadlessFlush() {
   size_t done = 0;
-  while (done < out.size()) {
+  while (!stopped && done < out.size()) {
     ssize_t n = write(1, out.data() + done, out.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) {
+      // A full disk, or a closed pipe while SIGPIPE is ignored: the transcript is lost
+      // from here on, and the run ends saying so.
+      int err = n < 0 ? errno : EIO;
+      stopped = true;
+      out.clear();
+      std::fprintf(stderr, "rgs: cannot write standard output: %s\n", std::strerror(err));
+      HostExit(5);
+    }
     done += static_cast<size_t>(n);
   }
   out.clear();
@@ -93,7 +108,20 @@ void HeadlessCursorRow() {
   HeadlessFlush();
 }
 
+void HeadlessStop() {
+  stopped = true;
+  out.clear();
+}
+
 void HeadlessFinish() {
+  if (!started || stopped) return;
   for (int r = 0; r < kRows; ++r) AppendRow(con.cell[r]);
   HeadlessFlush();
+  stopped = true;  // written once, whichever way the run ends
+}
+
+void HostNote(std::string_view line) {
+  if (!started) return;
+  HeadlessFlush();  // the transcript so far comes first where both go to one place
+  std::fprintf(stderr, "rgs: %.*s\n", static_cast<int>(line.size()), line.data());
 }

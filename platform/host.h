@@ -2,6 +2,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <string_view>
 
 // A PC key: a character code, or code 0 with the keyboard's extended code.
 struct Key {
@@ -31,9 +32,26 @@ inline bool DebugRequested() {
   return host_attention.load(std::memory_order_relaxed) && DebugRequestedSlow();
 }
 
+// In a headless run, one line on standard error ("rgs: " and `line`); nothing in a terminal.
+void HostNote(std::string_view line);
+
 // Brings the display up to date with the console model (a terminal redraw; the
 // headless transcript needs nothing). Called whenever the interpreter is about to wait.
 void DisplaySync();
 
-// Ends the run: the final screen is shown or written, the terminal restored.
+// Ends the run: the final screen is shown or written, the terminal restored. A status
+// of 128 + N ends it by signal N instead (so Ctrl+C ends it by SIGINT, seen as 130).
 [[noreturn]] void HostExit(int status);
+
+// Set by the signal handlers, after they have written their self-pipe: a signal waits to
+// be acted on by the interpreter's thread.
+extern std::atomic<bool> host_signalled;
+void HostSignalsSlow();
+// Acts on the signals that have arrived; an ending signal (SIGTERM, SIGHUP, SIGINT) ends
+// the run here. Cheap: one relaxed load when nothing has arrived.
+inline void HostSignals() {
+  if (host_signalled.load(std::memory_order_relaxed)) HostSignalsSlow();
+}
+// Between the slices of a wait that reads no keys: signals, and in a terminal the typed
+// keys too, so that Ctrl+C ends the run at once.
+void HostInterrupts();

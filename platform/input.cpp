@@ -201,6 +201,7 @@ constexpr int64_t kFrameNs = 18 * 1000 * 1000;
 }  // namespace
 
 bool DebugRequestedSlow() {
+  HostSignals();  // SIGTERM and kin end the run between statements
   // Cleared first, so that whatever raises it from here on is looked at next time. While
   // the next unread byte stays the same, nothing needs looking at again.
   host_attention.store(false, std::memory_order_relaxed);

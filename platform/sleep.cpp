@@ -20,8 +20,8 @@ int64_t Now() {
 
 void SleepUntil(int64_t deadline) {
   timespec d = {static_cast<time_t>(deadline / kBillion), static_cast<long>(deadline % kBillion)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &d, nullptr) == EINTR) {
-  }
+  // A signal cuts the sleep short; one that ends the run ends it here.
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &d, nullptr) == EINTR) HostSignals();
 }
 
 // Typed keys are read into the key input as they come: a Ctrl+C among them ends the run

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "console/tones.h"
 #include "platform/audio.h"
@@ -18,7 +19,9 @@ using SteadyClock = std::chrono::steady_clock;
 
 SteadyClock::time_point epoch;  // the start of the run: unit 0
 std::FILE* wav_file = nullptr;
-const char* wav_name = nullptr;
+std::string wav_name;
+// The waits for the speaker look at signals and typed keys this often: about 10 ms.
+constexpr int64_t kSliceUnits = 6;
 
 // A unit is 2048/1193182 s = 1024000000000/596591 ns; both conversions are split so the
 // products stay in range for any run length.
@@ -42,16 +45,10 @@ void WaitUnits(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, 
 
 }  // namespace
 
-void SoundStart(const char* wav_path) {
+void SoundStart(std::FILE* wav, const char* wav_path) {
   epoch = SteadyClock::now();
-  if (wav_path) {
-    wav_file = std::fopen(wav_path, "wb");
-    if (!wav_file) {
-      std::fprintf(stderr, "rgs: cannot write the WAV file %s: %s\n", wav_path, std::strerror(errno));
-      std::exit(2);
-    }
-    wav_name = wav_path;
-  }
+  wav_file = wav;
+  if (wav) wav_name = wav_path;
   PlayerStart({NowUnits, WaitUnits});
 }
 
@@ -63,21 +60,41 @@ void ToneQueue(int hz, int ticks) {
     audio_started = true;
     AudioStart(epoch);
   }
-  if (PlayerFull()) DisplaySync();  // about to wait for room: show the screen first
+  if (PlayerFull()) {
+    DisplaySync();  // about to wait for room: show the screen first
+    while (!PlayerWaitRoom(kSliceUnits)) HostInterrupts();
+  }
   PlayerQueue(hz, ticks);
 }
 
 void ToneStop() { PlayerStop(); }
 
-void SoundFinish(bool wait) {
+void SoundFinish(bool wait, bool keep_wav) {
   if (!player.running) return;
-  if (wait) DisplaySync();
+  if (wait) {
+    DisplaySync();
+    // A signal or Ctrl+C meanwhile ends the run from here, which cuts the tones off.
+    while (!PlayerWaitDone(kSliceUnits)) HostInterrupts();
+  }
   int64_t end = PlayerFinish(wait);
   AudioFinish(wait);
-  if (wav_file) {
-    bool ok = WavWrite(wav_file, player.played, end);
-    if (std::fclose(wav_file) != 0) ok = false;
-    wav_file = nullptr;
-    if (!ok) std::fprintf(stderr, "rgs: cannot write the WAV file %s\n", wav_name);
+  if (!wav_file) return;
+  std::FILE* f = wav_file;
+  wav_file = nullptr;
+  if (!keep_wav) {
+    std::fclose(f);
+    return;
+  }
+  errno = 0;
+  bool ok = WavWrite(f, player.played, end) && std::fflush(f) == 0;
+  int err = errno;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    std::fprintf(stderr, "rgs: cannot write %s: %s\n", wav_name.c_str(),
+                 std::strerror(err ? err : EIO));
+    HostExit(5);
   }
 }

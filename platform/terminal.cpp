@@ -48,6 +48,7 @@ void OnSignal(int sig) {
   int keep = errno;
   uint8_t b = static_cast<uint8_t>(sig);
   if (term.wake[1] >= 0) (void)!write(term.wake[1], &b, 1);
+  host_signalled.store(true, std::memory_order_relaxed);
   host_attention.store(true, std::memory_order_relaxed);
   errno = keep;
 }
@@ -194,11 +195,7 @@ void OnWake() {
           Suspend();
           break;
         default: {  // SIGTERM, SIGHUP, SIGINT, SIGQUIT: put the terminal back, then die by it
-          EndWindow();
-          signal(sig, SIG_DFL);
-          Unblock(sig);
-          raise(sig);
-          _exit(128 + sig);
+          HostExit(128 + sig);  // the terminal put back, then ended by the signal
         }
       }
     }
@@ -247,9 +244,13 @@ void TerminalKeysStart() {
   term.rawmode = r;
   term.raw = true;
   std::atexit(EndWindow);
+  SignalsStart();
+  SetRaw(true);
+}
+
+void SignalsStart() {
   InstallSignals();
   input.on_wake = OnWake;
-  SetRaw(true);
 }
 
 void TerminalStart(int columns) {

@@ -5,6 +5,10 @@
 // Used alone when the screen goes to a pipe as a transcript.
 void TerminalKeysStart();
 
+// Catches the signals that end or suspend the run, to be acted on by the interpreter's
+// thread (HostSignals, and the key waits). TerminalKeysStart does this itself.
+void SignalsStart();
+
 // Draws the console on the terminal of standard output (standard input a terminal too):
 // the width is `columns` or, when 0, 80 (40 in a terminal of 40 to 79 columns); the
 // console cursor starts at the terminal's cursor. Calls ConsoleInit.

@@ -322,7 +322,7 @@ bool watch_detail::TimesSettled(long long mtime_ns, long long ctime_ns, long lon
   return mtime_ns < limit && ctime_ns < limit;
 }
 
-int WatchOpen(const std::string& name, bool* reported) {
+int WatchOpen(const std::string& name, bool* reported, std::string* resolved) {
   std::lock_guard<std::mutex> lock(w.mu);
   w.name = name;
   w.path = name.substr(0, 255);
@@ -374,6 +374,7 @@ int WatchOpen(const std::string& name, bool* reported) {
     w.armed = false;
   }
   if (!w.armed) WakeTicker();
+  if (resolved) *resolved = w.lookup.resolved;
   return fd;
 }
 

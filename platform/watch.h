@@ -18,7 +18,8 @@ extern std::atomic<bool> watch_attention;
 // Opens the script by name (raising as FileOpen) for a reading to be held in memory.
 // *reported tells whether the file lies where every change is seen here; when it is
 // false, the file must be reread at every jump.
-int WatchOpen(const std::string& name, bool* reported);
+// The path opened (after the letter-case lookup) goes to *resolved if given.
+int WatchOpen(const std::string& name, bool* reported, std::string* resolved = nullptr);
 // The file opened by WatchOpen has been read whole, these bytes: from now on the checks
 // compare against what was read.
 void WatchHold(int fd, std::string_view bytes);

@@ -7,7 +7,7 @@ A case is NAME.rgs in a feature folder, with optional files beside it:
                regular file, so every key is seen at the same statement every run
   NAME.out     the expected standard output (the transcript), byte for byte
   NAME.err     the expected standard error (default: empty)
-  NAME.status  the expected exit status (default: 0)
+  NAME.status  the expected exit status (default: 0; 128 + N for an end by signal N)
   NAME.args    the arguments, one per line, {script} standing for NAME.rgs
                (default: just {script})
   NAME.env     extra environment variables, NAME=VALUE one per line
@@ -80,6 +80,9 @@ def run_case(rgs, script, update, extra_env=None):
         except subprocess.TimeoutExpired:
             return [f"{script}: timed out"]
     elapsed = time.monotonic() - started
+    # A run ended by signal N counts as 128 + N, as a calling shell sees it.
+    if p.returncode < 0:
+        p.returncode = 128 - p.returncode
     want_out = read(base + ".out", b"", binary=True)
     want_err = read(base + ".err", b"", binary=True)
     want_status = int((read(base + ".status") or "0").strip())

@@ -186,7 +186,7 @@ def main():
         # In a terminal, Ctrl+C typed during a DELAY ends the run at once.
         status, took, drawn = ctrl_c_in_terminal(rgs, d, ["DISPLAY waiting", "DELAY 4", "DISPLAY late",
                                                           "STOP"], 0.5)
-        if status != 130 or took > 2.5 or b"late" in drawn:
+        if status != -2 or took > 2.5 or b"late" in drawn:  # ended by SIGINT
             problems.append(f"Ctrl+C during DELAY: status {status} after {took:.2f} s")
 
     print("\n".join(problems) if problems else "sound checks passed")

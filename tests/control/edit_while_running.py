@@ -124,16 +124,27 @@ def unreadable(folder):
     os.chmod(os.path.join(folder, "T.RGS"), 0)
 
 
-def tail(name, code, text):
+def again(code, text):
     # After an error the driver answers g once more, and the read after it fails again
-    # until the keys run out.
-    again = {53: (52, "Bad file name or number"), 75: (52, "Bad file name or number")}.get(code, (code, text))
-    return report(code, text) + [prompt(name, "g")] + report(*again) + [prompt(name)]
+    # until the keys run out: no file is open after a failed reopen.
+    return {53: (52, "Bad file name or number"), 75: (52, "Bad file name or number")}.get(code, (code, text))
+
+
+def tail(name, code, text):
+    return report(code, text) + [prompt(name, "g")] + report(*again(code, text)) + [prompt(name)]
+
+
+def errors(code, text):
+    """The reports after the first, as standard error names them: the GOTO on line 3 fails;
+    the next read fails on line 3 too, or on line 0 of a file reopened empty."""
+    code2, text2 = again(code, text)
+    return [(3, code, text), (0 if code == 62 else 3, code2, text2)]
 
 
 NEW_TEXT = ["new text"]
 
-# (name, folder as the run starts, change, expected transcript after the prefix, exit status)
+# (name, folder as the run starts, change, expected transcript after the prefix, exit status;
+# 4: the input ends at the debugger prompt after the reports that follow the change)
 CASES = [
     ("edited in place", exact, edit_in_place, NEW_TEXT, 0),
     ("edited in place, same size", exact, edit_same_size, NEW_TEXT, 0),
@@ -142,9 +153,9 @@ CASES = [
     ("a file of the exact name beside a match", lower_case, new_exact_name, NEW_TEXT, 0),
     ("an earlier match ignoring case", lower_case, earlier_match, NEW_TEXT, 0),
     ("a symbolic link along the path pointed elsewhere", linked, repoint_link, NEW_TEXT, 0),
-    ("deleted", exact, delete, tail("T.RGS", 53, "File not found"), 3),
-    ("emptied", exact, empty, tail("T.RGS", 62, "Input past end of file"), 3),
-    ("made unreadable", exact, unreadable, tail("T.RGS", 75, "Path/File access error"), 3),
+    ("deleted", exact, delete, tail("T.RGS", 53, "File not found"), 4),
+    ("emptied", exact, empty, tail("T.RGS", 62, "Input past end of file"), 4),
+    ("made unreadable", exact, unreadable, tail("T.RGS", 75, "Path/File access error"), 4),
 ]
 
 MODES = [
@@ -176,8 +187,18 @@ def environment(extra):
     return env
 
 
+def opened_path(folder, name):
+    """The path rgs opens for a name, as its messages give it: the name as typed when it
+    names a file, otherwise the first match ignoring case."""
+    if os.path.exists(os.path.join(folder, name)):
+        return name
+    matches = sorted(f for f in os.listdir(folder) if f.lower() == name.lower())
+    return matches[0] if matches else name
+
+
 def run_case(rgs, folder, start, change, env, settle):
     name = start(folder)
+    opened = opened_path(folder, name)
     proc = subprocess.Popen([rgs, name], cwd=folder, env=env, stdin=subprocess.PIPE,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     try:
@@ -187,18 +208,19 @@ def run_case(rgs, folder, start, change, env, settle):
         if not wait_drained(proc.stdin, proc):
             proc.kill()
             proc.communicate()
-            return name, None, "the interpreter did not take its input", b""
+            return (name, opened), None, "the interpreter did not take its input", b""
         change(folder)
         time.sleep(settle)
         out, err = proc.communicate(b"g\rg\r", timeout=10)
     except subprocess.TimeoutExpired:
         proc.kill()
         proc.communicate()
-        return name, None, "timed out", b""
-    return name, proc.returncode, out.decode(), err
+        return (name, opened), None, "timed out", b""
+    return (name, opened), proc.returncode, out.decode(), err
 
 
-def judge(label, name, got_status, out, err, want_tail, status):
+def judge(label, names, got_status, out, err, want_tail, status):
+    name, opened = names
     lines = out.split("\n") if got_status is not None else []
     while lines and lines[-1] == "":
         lines.pop()
@@ -207,7 +229,13 @@ def judge(label, name, got_status, out, err, want_tail, status):
     want = prefix + want_tail
     # The transcript keeps the empty rows of the screen; only the written ones count.
     got = [line for line in lines if line]
-    want_err = b"rgs: input ended\n" if status == 3 else b""
+    # Each report also names the file opened and the line on standard error.
+    reports = [(2, 5, "Illegal function call")]
+    if status == 4:
+        codes = [int(l.split()[0]) for l in want_tail if l.startswith(" ")]
+        reports += errors(codes[0], next(l for l in want_tail if l and not l.startswith(" ")))
+    want_err = "".join(f"rgs: {opened}:{line}: error {code}: {text}\n" for line, code, text in reports)
+    want_err = (want_err + ("rgs: input ended at the debugger prompt\n" if status == 4 else "")).encode()
     if got_status is not None and got == want and got_status == status and err == want_err:
         return 0
     print(f"FAIL {label}: status {got_status}, want {status}; stderr {err!r}")

@@ -77,7 +77,8 @@ def install(build, src):
             problems.append(f"{binary} is missing or not executable")
         else:
             v = subprocess.run([binary, "--version"], capture_output=True, text=True)
-            if v.returncode != 0 or not re.fullmatch(r"rgs \d+\.\d+\.\d+\n", v.stdout):
+            # The first line is exactly "rgs X.Y.Z"; the build information follows it.
+            if v.returncode != 0 or not re.match(r"rgs \d+\.\d+\.\d+\n", v.stdout):
                 problems.append(f"installed rgs --version gave {v.stdout!r} (status {v.returncode})")
         if read(page) != read(os.path.join(src, "doc", "rgs.1")):
             problems.append(f"{page} is missing or differs from doc/rgs.1")

@@ -146,8 +146,10 @@ def case_dev_zero(rgs, tmp):
     rows = [x for x in r.rows() if x]
     prompt = "FILE:/dev/./zero!DEBUG!MODE:>?"
     want = ["Error!", report(15), prompt + " g"] * 2 + ["Error!", report(15), prompt]
+    # The rest of the same endless line, read again at each g: line 1 every time.
+    want_err = "rgs: /dev/./zero:1: error 15\n" * 3 + "rgs: input ended at the debugger prompt\n"
     problems = []
-    if rows != want or r.status != 3 or r.err != "rgs: input ended\n":
+    if rows != want or r.status != 4 or r.err != want_err:
         problems.append("status %d, stderr %r, rows %r" % (r.status, r.err, rows))
     if RESOURCES and r.maxrss_kb > 64 * 1024:
         problems.append("peak resident size %d kB" % r.maxrss_kb)
@@ -187,15 +189,15 @@ def case_changed_while_running(rgs, tmp):
         # name, change, keys, rows wanted, status wanted
         ("deleted", os.unlink, b"k" + b"g\r",
          ["one", "two", "File not found", "Error!", report(53), "FILE:w.rgs!DEBUG!MODE:>? g",
-          "Bad file name or number", "Error!", report(52), "FILE:w.rgs!DEBUG!MODE:>?"], 3),
+          "Bad file name or number", "Error!", report(52), "FILE:w.rgs!DEBUG!MODE:>?"], 4),
         ("truncated to nothing", truncate_to(0), b"k" + b"g\r",
          ["one", "two", "Input past end of file", "Error!", report(62), "FILE:w.rgs!DEBUG!MODE:>? g",
-          "Input past end of file", "Error!", report(62), "FILE:w.rgs!DEBUG!MODE:>?"], 3),
+          "Input past end of file", "Error!", report(62), "FILE:w.rgs!DEBUG!MODE:>?"], 4),
         ("truncated before the label", truncate_to(head), b"k",
          ["one", "two", "Label not found:x; restarting program.", "one"], 3),
         ("made unreadable", unreadable, b"k" + b"g\r",
          ["one", "two", "Path/File access error", "Error!", report(75), "FILE:w.rgs!DEBUG!MODE:>? g",
-          "Bad file name or number", "Error!", report(52), "FILE:w.rgs!DEBUG!MODE:>?"], 3),
+          "Bad file name or number", "Error!", report(52), "FILE:w.rgs!DEBUG!MODE:>?"], 4),
     ]
     problems = []
     for name, change, keys, want, status in cases:

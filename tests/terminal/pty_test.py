@@ -134,8 +134,8 @@ class TerminalTest(unittest.TestCase):
         self.assertTrue(run.wait_for(lambda r: "G        Continues Program Execution" in r.text()))
         run.send(b"G\r")
         self.assertTrue(run.wait_for(lambda r: r.screen.cursor.hidden))
-        run.send(b"\x03")  # Ctrl+C: status 130
-        self.assertEqual(run.finish(), 130)
+        run.send(b"\x03")  # Ctrl+C: ended by SIGINT
+        self.assertEqual(run.finish(), -signal.SIGINT)
         self.assert_restored(run)
 
     def test_signals_restore_the_terminal(self):
@@ -161,14 +161,14 @@ class TerminalTest(unittest.TestCase):
         self.assert_restored(run)
 
     def test_keys_from_a_terminal_screen_to_a_pipe(self):
-        # Raw keys (no echo, Ctrl+C is status 130), the transcript on the pipe.
+        # Raw keys (no echo, Ctrl+C ends the run by SIGINT), the transcript on the pipe.
         s = script(self.cwd, "t.rgs", ["DISPLAY ran", "LBLa", "GOTO a"])
         r, w = os.pipe()
         run = self.start([s], stdout=w)
         os.close(w)
         time.sleep(0.3)
         run.send(b"\x03")
-        self.assertEqual(run.finish(), 130)
+        self.assertEqual(run.finish(), -signal.SIGINT)
         with os.fdopen(r, "rb") as f:
             out = f.read().decode()
         self.assertEqual(out.split("\n")[0], "ran")
@@ -197,7 +197,7 @@ class TerminalTest(unittest.TestCase):
         run.proc.send_signal(signal.SIGCONT)
         self.assertTrue(run.wait_for(lambda r: r.lines()[0] == "once"))
         run.send(b"\x03")
-        self.assertEqual(run.finish(), 130)
+        self.assertEqual(run.finish(), -signal.SIGINT)
         self.assert_restored(run)
 
     def test_resize_redraws_from_the_model(self):
@@ -241,7 +241,7 @@ class TerminalTest(unittest.TestCase):
         # Some 30 frames a second or more; loose, for a busy machine.
         self.assertGreater(len(seen), 5)
         run.send(b"\x03")
-        self.assertEqual(run.finish(), 130)
+        self.assertEqual(run.finish(), -signal.SIGINT)
 
     def test_long_output_sends_less_than_its_text(self):
         # Its time against cat's is measured in bench/terminal_frames.py.

@@ -42,6 +42,14 @@ class Pane(termlib.Pane):
         assert ok, self.text()
         return found(self)[0]
 
+    def interrupted(self):
+        """After Ctrl+C: the shell got SIGINT with rgs and dropped the rest of its command
+        line, so the status and the mode are asked for once its prompt is back."""
+        assert self.wait_for(lambda p: [l for l in p.lines() if l][-1:] == ["$"]), self.text()
+        self.keys("echo status=$?; stty -g > after", literal=True)
+        self.keys("Enter")
+        return self.status()
+
     def mode_kept(self):
         self.wait_for(lambda p: os.path.exists(os.path.join(self.cwd, "after")))
         time.sleep(0.05)
@@ -100,11 +108,11 @@ class TmuxTest(unittest.TestCase):
         p.keys("Enter")
         time.sleep(0.1)
         p.keys("C-c")
-        self.assertEqual(p.status(), 130)
+        self.assertEqual(p.interrupted(), 130)
         # The same keys headless: Home, End, F1, Up and Right are code 0 (a blank glyph).
         keys = b"\x13abc\x1b[Dx\x7f\x1bq\x1b[1~\x1bOPy\x1b[4~\x7f\x1b[A\x1b[Cz\rG\r\x03"
         want, status = headless_screen(RGS, [s], keys, self.cwd)
-        self.assertEqual(status, 130)
+        self.assertEqual(status, -2)  # ended by SIGINT: a shell sees 130
         self.assert_screen(want)
         self.assertTrue(p.mode_kept())
 
@@ -152,7 +160,8 @@ class TmuxTest(unittest.TestCase):
                 else:
                     subprocess.run(["pkill", "-" + how, "-x", "-P", self.pane.tmux(
                         "display", "-p", "-t", "t", "#{pane_pid}").stdout.strip(), "rgs"])
-                self.assertEqual(self.pane.status(), status)
+                got = self.pane.interrupted() if how == "C-c" else self.pane.status()
+                self.assertEqual(got, status)
                 self.assertTrue(self.pane.mode_kept())
 
 

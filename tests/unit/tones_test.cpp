@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <thread>
 #include <vector>
 
 #include <ostream>
@@ -245,6 +246,33 @@ TEST_F(TonePlayerTest, StopWaitsForTheNextTickThenSilences) {
   SetClock(72);
   EXPECT_EQ(PlayerFinish(true), 72);
   EXPECT_EQ(player.played.back(), (ToneSpan{600, 40, 72}));
+}
+
+// The interpreter's waits give up after their slice, so the host can look at signals
+// between slices, and succeed as soon as their condition holds. The clock moves on beside
+// each wait, from `from` to `to` in small steps.
+bool WaitWhileTicking(bool (*wait)(int64_t), int64_t units, int64_t from, int64_t to) {
+  std::thread ticker([=] {
+    for (int64_t t = from; t <= to; t += 5) {
+      SetClock(t);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  bool got = wait(units);
+  ticker.join();
+  return got;
+}
+
+TEST_F(TonePlayerTest, SlicedWaitsEndWithTheirSliceOrTheirCondition) {
+  PlayerQueue(400, 10);
+  WaitPlayed(1);
+  for (int i = 0; i < kToneQueueMax; ++i) PlayerQueue(500, 1);
+  // The first tone sounds until unit 320: no room before then.
+  EXPECT_FALSE(WaitWhileTicking(PlayerWaitRoom, 40, 0, 300));
+  EXPECT_TRUE(WaitWhileTicking(PlayerWaitRoom, 100000, 300, 330));
+  // The last waiting tone ends at unit 320 + 32 * 32.
+  EXPECT_FALSE(WaitWhileTicking(PlayerWaitDone, 40, 330, 1340));
+  EXPECT_TRUE(WaitWhileTicking(PlayerWaitDone, 100000, 1340, 1400));
 }
 
 TEST_F(TonePlayerTest, EndingWithoutWaitCutsOffNow) {

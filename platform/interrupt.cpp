@@ -1,0 +1,17 @@
+// Signals acted on by the interpreter's own thread: between statements and between the slices of its waits.
+#include <atomic>
+
+#include "platform/host.h"
+#include "platform/input.h"
+
+std::atomic<bool> host_signalled{false};
+
+void HostSignalsSlow() {
+  if (host_signalled.exchange(false, std::memory_order_relaxed) && input.on_wake) input.on_wake();
+}
+
+void HostInterrupts() {
+  HostSignals();
+  // Typed keys are read on the way: a Ctrl+C among them ends the run, a Ctrl+S is kept.
+  if (input.terminal) InputFill(0);
+}

@@ -1,0 +1,92 @@
+// The --wav and --trace files: checked before anything runs, opened and emptied only once they are known not to be the script.
+#include "platform/outputs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/error.h"
+#include "platform/files.h"
+
+OutputFile wav_output{"--wav", {}}, trace_output{"--trace", {}};
+
+namespace {
+
+OutputFile* const kOutputs[] = {&wav_output, &trace_output};
+
+bool EndsInRgs(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string tail = path.substr(path.size() - 4);
+  for (char& c : tail)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return tail == ".rgs";
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+}  // namespace
+
+std::string OutputsCheck() {
+  for (OutputFile* f : kOutputs) {
+    if (f->path.empty()) continue;
+    struct stat st;
+    bool exists = stat(f->path.c_str(), &st) == 0;
+    if (exists && EndsInRgs(f->path))
+      return std::string(f->option) + " " + f->path + " would overwrite a script";
+    // Opened without truncation: the old content stays until the run starts.
+    int fd = open(f->path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return "cannot create " + f->path + ": " + std::strerror(errno);
+    close(fd);
+    f->created = !exists;
+  }
+  struct stat a, b;
+  if (!wav_output.path.empty() && !trace_output.path.empty() && stat(wav_output.path.c_str(), &a) == 0 &&
+      stat(trace_output.path.c_str(), &b) == 0 && SameFile(a, b) && S_ISREG(a.st_mode))
+    return "--wav and --trace name the same file " + trace_output.path;
+  return {};
+}
+
+std::string OutputsCheckScript(const std::string& script_path) {
+  if (wav_output.path.empty() && trace_output.path.empty()) return {};
+  // The script as the run will open it: the name as given (not opened, as a FIFO would
+  // lose its writer), then without letter case.
+  struct stat script{};
+  if (stat(script_path.c_str(), &script) != 0) {
+    try {
+      int fd = FileOpen(script_path);
+      bool known = fstat(fd, &script) == 0;
+      FileClose(fd);
+      if (!known) return {};
+    } catch (const RunError&) {
+      return {};  // not there: no output can be it, and the run reports the failure itself
+    }
+  }
+  for (OutputFile* f : kOutputs) {
+    struct stat st;
+    if (!f->path.empty() && stat(f->path.c_str(), &st) == 0 && SameFile(st, script))
+      return std::string(f->option) + " " + f->path + " is the script itself";
+  }
+  return {};
+}
+
+void OutputsDiscard() {
+  for (OutputFile* f : kOutputs) {
+    if (f->created) unlink(f->path.c_str());
+    f->created = false;
+  }
+}
+
+std::FILE* OutputOpen(const OutputFile& f, std::string& problem) {
+  if (f.path.empty()) return nullptr;
+  // O_TRUNC empties a regular file; a device or a pipe takes the output as it comes.
+  int fd = open(f.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  std::FILE* s = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+  if (!s) {
+    problem = "cannot create " + f.path + ": " + std::strerror(errno);
+    if (fd >= 0) close(fd);
+  }
+  return s;
+}
