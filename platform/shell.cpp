@@ -2,13 +2,17 @@
 #include "platform/shell.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+
+#include "platform/command_text.h"
 
 namespace {
 
@@ -34,6 +38,44 @@ int StartError(int err, const char* shell) {
   }
 }
 
+// Reads what the command writes until the shell has ended and the pipe holds nothing
+// more: a command it left running in the background may keep the pipe open, but cannot
+// hold the run. Then reaps the shell.
+void Capture(pid_t pid, int out, TextSink sink) {
+  // The shell's end is seen through a process descriptor where the kernel has them;
+  // elsewhere the pipe is polled in short slices.
+  int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  CommandText text;
+  bool ended = false, open = true;
+  char buf[65536];
+  while (open) {
+    pollfd pfd[2] = {{out, POLLIN, 0}, {pidfd, POLLIN, 0}};
+    int r = poll(pfd, pidfd >= 0 && !ended ? 2 : 1, ended ? 0 : pidfd >= 0 ? -1 : 20);
+    if (r < 0 && errno != EINTR) break;
+    if (!ended) {
+      int status;
+      pid_t w = waitpid(pid, &status, WNOHANG);
+      ended = w == pid || (w < 0 && errno == ECHILD);
+    }
+    // Drain what is there now; a pipe that is empty once the shell has ended is done.
+    for (;;) {
+      ssize_t n = read(out, buf, sizeof buf);
+      if (n > 0) {
+        text.Feed(buf, static_cast<size_t>(n), sink);
+        continue;
+      }
+      if (n == 0 || (errno != EINTR && errno != EAGAIN)) open = false;
+      if (n < 0 && errno == EAGAIN && ended) open = false;
+      break;
+    }
+  }
+  text.Finish(sink);
+  if (pidfd >= 0) close(pidfd);
+  int status;
+  while (!ended && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
 }  // namespace
 
 const char* ShellProgram() {
@@ -43,9 +85,20 @@ const char* ShellProgram() {
   return v;
 }
 
-int ShellRun(const char* shell, const std::string& text) {
+int ShellRun(const char* shell, const std::string& text, TextSink capture) {
   int errpipe[2];
   if (pipe2(errpipe, O_CLOEXEC) != 0) return StartError(errno, shell);
+  // Captured: standard output and standard error share one pipe, standard input is empty.
+  int outpipe[2] = {-1, -1}, null_in = -1;
+  if (capture) {
+    if (pipe2(outpipe, O_CLOEXEC) != 0 || (null_in = open("/dev/null", O_RDONLY | O_CLOEXEC)) < 0) {
+      int err = errno;
+      for (int fd : {errpipe[0], errpipe[1], outpipe[0], outpipe[1]})
+        if (fd >= 0) close(fd);
+      return StartError(err, shell);
+    }
+    fcntl(outpipe[0], F_SETFL, O_NONBLOCK);
+  }
 
   // As system() does: the interpreter ignores the keyboard's signals while the command
   // runs, and the command gets them as they were.
@@ -70,6 +123,11 @@ int ShellRun(const char* shell, const std::string& text) {
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
     sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+    if (capture) {
+      dup2(null_in, 0);
+      dup2(outpipe[1], 1);
+      dup2(outpipe[1], 2);
+    }
     // The interpreter's own files (script, audio device, WAV) stay out of the command.
     close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
     execvp(shell, const_cast<char* const*>(argv));
@@ -84,18 +142,26 @@ int ShellRun(const char* shell, const std::string& text) {
   } else {
     close(errpipe[1]);
     errpipe[1] = -1;
+    if (capture) {
+      close(outpipe[1]);
+      outpipe[1] = -1;
+    }
     int err = 0;
     ssize_t got;
     do got = read(errpipe[0], &err, sizeof err);
     while (got < 0 && errno == EINTR);
-    int status;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    if (capture) {
+      Capture(pid, outpipe[0], capture);
+    } else {
+      int status;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
     }
     // Nothing came back through the pipe: exec succeeded, and the command's status is its own.
     if (got == static_cast<ssize_t>(sizeof err)) result = StartError(err, shell);
   }
-  close(errpipe[0]);
-  if (errpipe[1] >= 0) close(errpipe[1]);
+  for (int fd : {errpipe[0], errpipe[1], outpipe[0], outpipe[1], null_in})
+    if (fd >= 0) close(fd);
   sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);

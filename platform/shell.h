@@ -5,7 +5,11 @@
 // The value of SHELL with leading blanks skipped; null when the variable is not set.
 const char* ShellProgram();
 
-// Runs `shell -c text`, or `shell` alone for an empty text, on the real standard input and
-// output, with SIGINT and SIGQUIT ignored here until it ends. Returns 0, or the run-time
-// error code that names why the program could not be started.
-int ShellRun(const char* shell, const std::string& text);
+#include "platform/command_text.h"
+
+// Runs `shell -c text`, or `shell` alone for an empty text, with SIGINT and SIGQUIT ignored
+// here until it ends. Without `capture` it runs on the real standard input and output;
+// with it, its standard output and error go through one pipe, decoded, to `capture`, and
+// its standard input is empty. Returns 0, or the run-time error code that names why the
+// program could not be started.
+int ShellRun(const char* shell, const std::string& text, TextSink capture);

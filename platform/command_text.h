@@ -1,0 +1,25 @@
+// What a command writes, decoded as script text is: UTF-8 when it is valid UTF-8, code page 437 bytes otherwise.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Takes one character: a code page 437 code, with `control` set for a raw LF, CR, BS or
+// TAB byte (a decoded character is never a control).
+using TextSink = void (*)(uint8_t code, bool control);
+
+// Decodes a stream in pieces. ASCII passes at once; from the first other byte on, the
+// bytes are held (up to a bound) until it is clear whether they are valid UTF-8: then each
+// character becomes its code page 437 code (one without a code becomes "?"); otherwise
+// every byte is its own code. An output within the bound is read as a whole file is.
+struct CommandText {
+  void Feed(const char* p, size_t n, TextSink sink);
+  void Finish(TextSink sink);  // the end of the stream: what is held is given out
+
+  enum Mode { kUndecided, kUtf8, kBytes } mode = kUndecided;
+  std::string held;  // undecided: the bytes from the first non-ASCII one; UTF-8: an unfinished sequence
+};
+
+// The length of the UTF-8 sequence at the start of p[0..n) and its character: 0 when it is
+// not valid, and n + 1 when it could still become valid with more bytes.
+size_t Utf8Sequence(const uint8_t* p, size_t n, char32_t& cp);
