@@ -125,7 +125,8 @@ def deb(src):
             problems.append(f"installed files: missing {sorted(expected_files(src) - installed)}, "
                             f"unexpected {sorted(installed - expected_files(src))}")
         got = subprocess.run([os.path.join(root, "usr", "bin", "rgs"), "--version"], capture_output=True, text=True)
-        if got.stdout != f"rgs {version}\n" or got.returncode != 0:
+        # The first line is exactly "rgs X.Y.Z"; the build information follows it.
+        if got.stdout.split("\n")[0] != f"rgs {version}" or got.returncode != 0:
             problems.append(f"installed rgs --version gave {got.stdout!r}, status {got.returncode}")
         man_env = dict(os.environ, MANPATH=os.path.join(root, "usr", "share", "man"))
         for page in sorted(p for p in installed if p.startswith("usr/share/man/")):

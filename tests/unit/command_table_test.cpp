@@ -83,10 +83,10 @@ class CommandTableTest : public ::testing::Test {
     ScriptPath = dir_ + "/T.RGS";
     ScriptLiteralReopen(true);
     setenv("SHELL", "/bin/true", 1);
-    SoundStart(nullptr);  // BEEP and ALERT queue their tones on the real player
+    SoundStart(nullptr, nullptr);  // BEEP and ALERT queue their tones on the real player
   }
   void TearDown() override {
-    SoundFinish(false);
+    SoundFinish(false, false);
     ScriptClose();
     CloseKeys();
     std::remove(ScriptPath.c_str());
