@@ -1,0 +1,297 @@
+#!/usr/bin/env python3
+"""rgs as a shell script or a CI job meets it: exit statuses, standard error, output files.
+
+Every case of the table runs rgs once and checks its exit status, its standard error
+byte for byte and its transcript; the scripts sound a tone first wherever the run gets
+that far, so each way of ending also ends with the tone player and the audio thread
+running (a thread left joinable at the exit would abort with "terminate called ..." on
+standard error and status 134). Cases that need a signal, a pipe that closes or a
+terminal follow the table.
+Usage: cli_test.py RGS
+"""
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "terminal"))
+from termlib import PtyRun  # noqa: E402
+
+RGS = None
+
+SCRIPTS = {
+    "err.rgs": ["BEEP", "DIV 1 0", "STOP"],
+    "loop.rgs": ["BEEP", "LBLa", "DISPLAY busy", "GOTO a"],
+    "short.rgs": ["BEEP", "DISPLAY hi", "STOP"],
+    "key.rgs": ["BEEP", "DISPLAY waiting", "GETKEY 1", "DISPNUM 1", "STOP"],
+    "victim.rgs": ["DISPLAY precious", "STOP"],
+    "other.rgs": ["BEEP", "DISPLAY other", "STOP"],
+    "run-me": ["DISPLAY no dot", "STOP"],
+    "-dash.rgs": ["DISPLAY dash", "STOP"],
+    "plain.txt": ["DISPLAY plain", "STOP"],
+    "SHOUT.RGS": ["DISPLAY loud", "STOP"],
+}
+
+REPORT_11 = ["Division by zero", "Error!", " 11            0             0", "FILE:err.rgs!DEBUG!MODE:>?"]
+SEE_HELP = " (see rgs --help)\n"
+
+# name, arguments, keys, standard output ("pipe" or a path), status, standard error
+# (a string, or a compiled pattern), the first non-empty transcript rows.
+CASES = [
+    ("error at a prompt the input never answers", ["err.rgs"], b"", "pipe", 4,
+     "rgs: err.rgs:2: error 11: Division by zero\nrgs: input ended at the debugger prompt\n", REPORT_11),
+    ("the path opened is named, after the case lookup", ["ERR"], b"", "pipe", 4,
+     "rgs: err.rgs:2: error 11: Division by zero\nrgs: input ended at the debugger prompt\n",
+     ["Division by zero", "Error!", " 11            0             0", "FILE:ERR.RGS!DEBUG!MODE:>?"]),
+    ("a Ctrl+S prompt the input never answers", ["short.rgs"], b"\x13", "pipe", 3,
+     "rgs: input ended\n", ["FILE:short.rgs!DEBUG!MODE:>?"]),
+    ("a key the input never gives", ["key.rgs"], b"", "pipe", 3, "rgs: input ended\n", ["waiting"]),
+    ("Ctrl+C in headless input", ["key.rgs"], b"a\x03", "pipe", -signal.SIGINT, "", ["waiting"]),
+    ("STOP after a tone", ["short.rgs"], b"", "pipe", 0, "", ["hi"]),
+    ("a missing script", ["gone.rgs"], b"", "pipe", 1,
+     "rgs: cannot open gone.rgs: File not found (error 53)\n",
+     ["File not found", "Error!", " 53            0             0"]),
+    ("a missing script without a dot", ["gone"], b"", "pipe", 1,
+     "rgs: cannot open gone.RGS: File not found (error 53)\n", ["File not found"]),
+    ("a script without a dot that exists", ["run-me"], b"", "pipe", 0, "", ["no dot"]),
+    ("-- ends the options", ["--", "-dash.rgs"], b"", "pipe", 0, "", ["dash"]),
+    ("the transcript to a full disk", ["loop.rgs"], b"", "/dev/full", 5,
+     "rgs: cannot write standard output: No space left on device\n", []),
+    ("only the final screen to a full disk", ["short.rgs"], b"", "/dev/full", 5,
+     "rgs: cannot write standard output: No space left on device\n", []),
+    ("the WAV file to a full disk", ["--wav", "/dev/full", "short.rgs"], b"", "pipe", 5,
+     "rgs: cannot write /dev/full: No space left on device\n", []),
+    ("the trace to a full disk", ["--trace", "/dev/full", "loop.rgs"], b"", "pipe", 5,
+     "rgs: cannot write /dev/full: No space left on device\n", []),
+    ("--trace naming a script", ["--trace", "victim.rgs"], b"", "pipe", 2,
+     "rgs: --trace victim.rgs would overwrite a script\n", []),
+    ("--trace naming a script in capitals", ["--trace", "SHOUT.RGS", "other.rgs"], b"", "pipe", 2,
+     "rgs: --trace SHOUT.RGS would overwrite a script\n", []),
+    ("--wav naming another script", ["--wav", "victim.rgs", "other.rgs"], b"", "pipe", 2,
+     "rgs: --wav victim.rgs would overwrite a script\n", []),
+    ("--trace naming the script itself", ["--trace", "plain.txt", "plain.txt"], b"", "pipe", 2,
+     "rgs: --trace plain.txt is the script itself\n", []),
+    ("--wav naming the script through a link", ["--wav", "link.wav", "plain.txt"], b"", "pipe", 2,
+     "rgs: --wav link.wav is the script itself\n", []),
+    ("--trace naming the script typed at the prompt", ["--trace", "plain.txt"], b"plain.txt\r", "pipe", 2,
+     "rgs: --trace plain.txt is the script itself\n", []),
+    ("--trace into a missing directory", ["--trace", "/nonexistent/t.txt", "short.rgs"], b"", "pipe", 2,
+     "rgs: cannot create /nonexistent/t.txt: No such file or directory\n", []),
+    ("--wav into a missing directory", ["--wav", "/nonexistent/t.wav", "short.rgs"], b"", "pipe", 2,
+     "rgs: cannot create /nonexistent/t.wav: No such file or directory\n", []),
+    ("an unknown option", ["--colour", "short.rgs"], b"", "pipe", 2,
+     "rgs: unknown option --colour" + SEE_HELP, []),
+    ("an option without its value", ["short.rgs", "--wav"], b"", "pipe", 2,
+     "rgs: option --wav needs a file name" + SEE_HELP, []),
+    ("an option with an empty value", ["--trace=", "short.rgs"], b"", "pipe", 2,
+     "rgs: option --trace needs a file name" + SEE_HELP, []),
+    ("a bad console width", ["--columns", "60", "short.rgs"], b"", "pipe", 2,
+     "rgs: option --columns takes 40 or 80, not 60" + SEE_HELP, []),
+    ("an extra argument", ["short.rgs", "other.rgs"], b"", "pipe", 2,
+     "rgs: extra argument other.rgs" + SEE_HELP, []),
+    ("--check without a script", ["--check"], b"", "pipe", 2,
+     "rgs: option --check needs a script" + SEE_HELP, []),
+    ("the version", ["--version"], b"", "pipe", 0, "", [re.compile(r"rgs \d+\.\d+\.\d+"),
+                                                       re.compile(r"sound: .+")]),
+]
+
+
+def write_scripts(folder):
+    for name, lines in SCRIPTS.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(b"".join(l.encode() + b"\r\n" for l in lines))
+    os.symlink("plain.txt", os.path.join(folder, "link.wav"))
+
+
+def snapshot(folder):
+    got = {}
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as f:
+            got[name] = f.read()
+    return got
+
+
+def rows_match(rows, want):
+    got = [r for r in rows if r]
+    if len(got) < len(want):
+        return False
+    return all(w.fullmatch(g) if isinstance(w, re.Pattern) else g == w for g, w in zip(got, want))
+
+
+def run_table():
+    problems = []
+    for name, args, keys, out, status, err, rows in CASES:
+        with tempfile.TemporaryDirectory() as folder:
+            write_scripts(folder)
+            before = snapshot(folder)
+            env = dict(os.environ)
+            env.pop("SHELL", None)
+            with open(out, "wb") if out != "pipe" else open(os.devnull, "rb") as sink:
+                p = subprocess.run([RGS] + args, input=keys, cwd=folder, env=env, timeout=30,
+                                   stdout=subprocess.PIPE if out == "pipe" else sink, stderr=subprocess.PIPE)
+            text = (p.stdout or b"").decode("utf-8", "replace")
+            got_err = p.stderr.decode("utf-8", "replace")
+            where = f"{name} (rgs {' '.join(args)}): "
+            if p.returncode != status:
+                problems.append(where + f"status {p.returncode}, expected {status}; stderr {got_err!r}")
+            if got_err != err:
+                problems.append(where + f"stderr {got_err!r}, expected {err!r}")
+            if not rows_match(text.split("\n"), rows):
+                problems.append(where + f"transcript {text[:300]!r}")
+            if status == 2 and text:
+                problems.append(where + f"a usage error wrote {text[:100]!r} on standard output")
+            # Nothing in the folder changes: scripts untouched, no output file left behind.
+            after = snapshot(folder)
+            if status in (1, 2) and after != before:
+                changed = sorted(k for k in set(before) | set(after) if before.get(k) != after.get(k))
+                problems.append(where + f"files changed: {changed}")
+    return problems
+
+
+def start(args, folder, keys_pipe=True, **kw):
+    env = dict(os.environ)
+    env.pop("SHELL", None)
+    return subprocess.Popen([RGS] + args, cwd=folder, env=env, stdin=subprocess.PIPE if keys_pipe else None,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kw)
+
+
+def wait_for_file(path, text, proc, timeout=15):
+    """Waits until the file holds `text` (the trace is written before rgs stands still)."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end and proc.poll() is None:
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                if text in f.read():
+                    return True
+        time.sleep(0.01)
+    return False
+
+
+def signals_end_the_run():
+    """SIGTERM, SIGHUP and SIGINT end a headless run by that signal, with its final screen."""
+    problems = []
+    with tempfile.TemporaryDirectory() as folder:
+        write_scripts(folder)
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            trace = sig.name + ".txt"
+            p = start(["--trace", trace, "key.rgs"], folder)
+            if not wait_for_file(os.path.join(folder, trace), b"GETKEY", p):
+                problems.append(f"{sig.name}: the run never waited for its key")
+            p.send_signal(sig)
+            p.wait(timeout=15)  # the keys stay open: the end of input would end the run too
+            out, err = p.stdout.read(), p.stderr.read()
+            for f in (p.stdin, p.stdout, p.stderr):
+                f.close()
+            rows = out.decode().split("\n")[:-1]
+            if p.returncode != -sig or err or len(rows) != 25 or rows[0] != "waiting":
+                problems.append(f"{sig.name}: status {p.returncode}, stderr {err!r}, rows {rows[:3]}")
+    return problems
+
+
+def tone_waits_end_at_once():
+    """A signal ends the wait for queued tones at once: at STOP, and for room in a full queue."""
+    problems = []
+    with tempfile.TemporaryDirectory() as folder:
+        cases = [
+            # 20 tones of 10 ticks: some 11 seconds of waiting at STOP.
+            ("at STOP", ["BEEP"] * 20 + ["STOP"], b"21: STOP"),
+            # The 34th tone finds 32 waiting and waits for room.
+            ("for room", ["BEEP"] * 40 + ["STOP"], b"34: BEEP"),
+        ]
+        for name, lines, mark in cases:
+            script, trace, wav = (os.path.join(folder, name.replace(" ", "_") + x) for x in (".rgs", ".txt", ".wav"))
+            with open(script, "wb") as f:
+                f.write(b"".join(l.encode() + b"\r\n" for l in lines))
+            p = start(["--trace", trace, "--wav", wav, script], folder)
+            if not wait_for_file(trace, mark, p):
+                problems.append(f"{name}: the trace never showed {mark!r}")
+            sent = time.monotonic()
+            p.send_signal(signal.SIGTERM)
+            try:
+                out, err = p.communicate(timeout=5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.communicate()
+                problems.append(f"{name}: still waiting 5 s after SIGTERM")
+                continue
+            took = time.monotonic() - sent
+            wav = os.path.getsize(wav)
+            # The WAV holds the run up to the signal: far less than the tones queued.
+            if p.returncode != -signal.SIGTERM or err or took > 3 or not 44 < wav < 44 + 2 * 44100 * 5:
+                problems.append(f"{name}: status {p.returncode}, stderr {err!r}, {took:.2f} s, WAV {wav} bytes")
+    return problems
+
+
+def closed_pipe():
+    """The reader of the transcript goes away: SIGPIPE ignored gives status 5 at once; at its
+    default the run ends by it."""
+    problems = []
+    with tempfile.TemporaryDirectory() as folder:
+        write_scripts(folder)
+        for ignored in (True, False):
+            def child():
+                signal.signal(signal.SIGPIPE, signal.SIG_IGN if ignored else signal.SIG_DFL)
+            p = start(["loop.rgs"], folder, restore_signals=False, preexec_fn=child)
+            first = p.stdout.readline()
+            p.stdout.close()  # as `| head -1` does
+            try:
+                p.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+                problems.append(f"SIGPIPE ignored={ignored}: still running after the pipe closed")
+                continue
+            err = p.stderr.read()
+            p.stderr.close()
+            want = (5, b"rgs: cannot write standard output: Broken pipe\n") if ignored else (-signal.SIGPIPE, b"")
+            if (p.returncode, err) != want or first != b"busy\n":
+                problems.append(f"SIGPIPE ignored={ignored}: status {p.returncode}, stderr {err!r}, first {first!r}")
+    return problems
+
+
+def terminal_cases():
+    """In a terminal: Ctrl+C stops a shell loop that runs rgs, and a usage error found after
+    the terminal's threads have started still ends cleanly."""
+    problems = []
+    with tempfile.TemporaryDirectory() as folder:
+        write_scripts(folder)
+        loop = f"while :; do '{RGS}' loop.rgs; echo again; done"
+        run = PtyRun("/bin/sh", ["-c", loop], folder)
+        try:
+            if not run.wait_for(lambda r: "busy" in r.text()):
+                problems.append("shell loop: rgs never ran: " + run.text())
+            run.send(b"\x03")
+            status = run.finish()
+            if status != -signal.SIGINT or "again" in run.text():
+                problems.append(f"shell loop: the shell ended with {status}: {run.text()!r}")
+        finally:
+            run.close()
+        run = PtyRun(RGS, ["--trace", "plain.txt"], folder)
+        try:
+            run.wait_for(lambda r: "FILENAME?" in r.text())
+            run.send(b"plain.txt\r")
+            status = run.finish()
+            raw = bytes(run.raw)
+            if status != 2 or b"is the script itself" not in raw or b"terminate" in raw:
+                problems.append(f"prompt in a terminal: status {status}, output {raw[-300:]!r}")
+            with open(os.path.join(folder, "plain.txt"), "rb") as f:
+                if f.read() != b"DISPLAY plain\r\nSTOP\r\n":
+                    problems.append("prompt in a terminal: the script was written")
+        finally:
+            run.close()
+    return problems
+
+
+def main():
+    global RGS
+    RGS = os.path.abspath(sys.argv[1])
+    problems = run_table() + signals_end_the_run() + tone_waits_end_at_once() + closed_pipe() + terminal_cases()
+    print("\n".join(problems) if problems else f"cli: {len(CASES)} table cases and the signal, pipe and terminal cases passed")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
