@@ -252,6 +252,21 @@ def closed_pipe():
     return problems
 
 
+def ended(run, timeout=15):
+    """The status of a run in a terminal once it has ended; None (and the session killed)
+    when it is still going after `timeout` seconds."""
+    end = time.monotonic() + timeout
+    while run.proc.poll() is None and time.monotonic() < end:
+        run.pump()
+    if run.proc.poll() is None:
+        os.killpg(run.proc.pid, signal.SIGKILL)  # the session PtyRun made: the shell and rgs
+        run.proc.wait()
+        return None
+    while run.pump(0.05):
+        pass
+    return run.proc.returncode
+
+
 def terminal_cases():
     """In a terminal: Ctrl+C stops a shell loop that runs rgs, and a usage error found after
     the terminal's threads have started still ends cleanly."""
@@ -264,8 +279,8 @@ def terminal_cases():
             if not run.wait_for(lambda r: "busy" in r.text()):
                 problems.append("shell loop: rgs never ran: " + run.text())
             run.send(b"\x03")
-            status = run.finish()
-            if status != -signal.SIGINT or "again" in run.text():
+            status = ended(run)
+            if status != -signal.SIGINT or b"again" in bytes(run.raw):
                 problems.append(f"shell loop: the shell ended with {status}: {run.text()!r}")
         finally:
             run.close()
@@ -273,7 +288,7 @@ def terminal_cases():
         try:
             run.wait_for(lambda r: "FILENAME?" in r.text())
             run.send(b"plain.txt\r")
-            status = run.finish()
+            status = ended(run)
             raw = bytes(run.raw)
             if status != 2 or b"is the script itself" not in raw or b"terminate" in raw:
                 problems.append(f"prompt in a terminal: status {status}, output {raw[-300:]!r}")
@@ -288,6 +303,9 @@ def terminal_cases():
 def main():
     global RGS
     RGS = os.path.abspath(sys.argv[1])
+    # A shell started in the background ignores SIGINT, and so would the shells started
+    # here: the loop that Ctrl+C must stop needs it at its default.
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
     problems = run_table() + signals_end_the_run() + tone_waits_end_at_once() + closed_pipe() + terminal_cases()
     print("\n".join(problems) if problems else f"cli: {len(CASES)} table cases and the signal, pipe and terminal cases passed")
     return 1 if problems else 0
