@@ -224,6 +224,10 @@ class ShellTest(unittest.TestCase):
                 self.assertFalse(p.cursor()[2])
                 if how == "C-c":
                     p.keys("C-c")
+                    # rgs ends by SIGINT and the shell gets it too, as from the terminal, so
+                    # it drops the rest of its line: the status is asked for at its prompt.
+                    self.assertTrue(p.wait_for(lambda q: [l for l in q.lines() if l][-1:] == ["$"]), p.text())
+                    p.type("echo status=$?")
                 else:
                     os.kill(self.rgs_pid(p), {"HUP": signal.SIGHUP, "TERM": signal.SIGTERM}[how])
                 self.assertTrue(p.wait_for(lambda q: "status=%d" % status in q.lines()), p.text())

@@ -67,15 +67,17 @@ class TmuxTest(unittest.TestCase):
         self.pane.close()
         self.dir.cleanup()
 
-    def assert_screen(self, want):
+    def assert_screen(self, want, interrupted=False):
         """The final screen, then the shell's next line right after its last text (the
-        pane scrolled up when that text reached its last row)."""
+        pane scrolled up when that text reached its last row). A shell that got SIGINT
+        starts its prompt on a fresh line of its own."""
         lines = self.pane.lines()
-        k = [i for i, l in enumerate(lines) if l.startswith("status=")][0]
+        # The status line, or the prompt where it was asked for after Ctrl+C.
+        k = [i for i, l in enumerate(lines) if l.startswith("status=") or l.startswith("$ echo status=")][0]
         last = max([i + 1 for i, l in enumerate(want) if l] + [0])
         shift = max(last - k, 0)
         self.assertEqual(lines[:k], want[shift:shift + k])
-        self.assertEqual(k + shift, last, "the prompt is not right after the text")
+        self.assertEqual(k + shift, last + (1 if interrupted else 0), "the prompt is not right after the text")
 
     def test_screen_equals_headless_transcript(self):
         lines = ["CURPOS 1 25", "DISPLAY bottom row"] + ["DISPLAY line %d" % i for i in range(1, 30)] + \
@@ -113,7 +115,7 @@ class TmuxTest(unittest.TestCase):
         keys = b"\x13abc\x1b[Dx\x7f\x1bq\x1b[1~\x1bOPy\x1b[4~\x7f\x1b[A\x1b[Cz\rG\r\x03"
         want, status = headless_screen(RGS, [s], keys, self.cwd)
         self.assertEqual(status, -2)  # ended by SIGINT: a shell sees 130
-        self.assert_screen(want)
+        self.assert_screen(want, interrupted=True)
         self.assertTrue(p.mode_kept())
 
     def test_getstr_and_getkey(self):
