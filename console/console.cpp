@@ -70,6 +70,7 @@ void PutChar(uint8_t c) {
 }
 
 void PrintText(std::string_view text) {
+  if (text.empty()) return;  // nothing to fit or write (and no bytes to copy from)
   size_t len = text.size();
   size_t width = static_cast<size_t>(con.width);
   if (!con.deferred && static_cast<size_t>(con.col) + len - 1 > width && len <= width) NewLine();
