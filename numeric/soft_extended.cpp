@@ -133,8 +133,8 @@ int Compare(SoftExtended a, SoftExtended b) {
 
 SoftExtended SoftExtended::Round(bool negative, int e, u128 sig, bool sticky) {
   int biased = e + kBias;
-  // Keep `width` bits of sig, rounding on the rest: 64 for a normal result, fewer for
-  // a subnormal one, whose last bit stands for 2^-16445.
+  // Drop the low `drop` bits of sig and round on them: 64 for a normal result, which
+  // keeps 64 bits, more for a subnormal one, whose last bit stands for 2^-16445.
   int drop = biased >= 1 ? 64 : 64 + 1 - biased;
   if (drop > 128) return Zero(negative);  // below half the smallest subnormal
   u128 kept = drop == 128 ? 0 : sig >> drop;
