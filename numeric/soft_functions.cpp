@@ -157,10 +157,7 @@ WideReal Reduced(SoftExtended x, int& q) {
   int top = point - 1;
   while (top >= 0 && !BitsAt(fraction, top - 127)) top -= 128;
   if (top < 0) return {};
-  u128 bits = BitsAt(fraction, top - 127);
-  int lz = 0;
-  while (!(bits >> (127 - lz) & 1)) ++lz;
-  top -= lz;
+  top -= LeadingZeros(BitsAt(fraction, top - 127));
   WideReal f{negative, top - point, BitsAt(fraction, top - 127)};
   return WideMul(f, kHalfPi);
 }
