@@ -67,25 +67,20 @@ WideReal ExpSmall(WideReal r) {
   return p;
 }
 
-// sin r and cos r for |r| <= pi/4, by their series.
-WideReal SineSeries(WideReal r) {
-  WideReal r2 = WideMul(r, r);
-  WideReal p = InverseFactorial(37);
-  for (int k = 35; k >= 1; k -= 2) {
-    p.negative = !p.negative;
-    p = WideAdd(InverseFactorial(k), WideMul(r2, p));
-  }
-  return WideMul(r, p);
-}
-WideReal CosineSeries(WideReal r) {
-  WideReal r2 = WideMul(r, r);
-  WideReal p = InverseFactorial(38);
-  for (int k = 36; k >= 0; k -= 2) {
+// 1/n! - r2/(n+2)! + r2^2/(n+4)! - ... for n = last % 2, to the term of 1/last!, by
+// Horner's rule from that last term.
+WideReal AlternatingSeries(WideReal r2, int last) {
+  WideReal p = InverseFactorial(last);
+  for (int k = last - 2; k >= 0; k -= 2) {
     p.negative = !p.negative;
     p = WideAdd(InverseFactorial(k), WideMul(r2, p));
   }
   return p;
 }
+
+// sin r and cos r for |r| <= pi/4, by their series.
+WideReal SineSeries(WideReal r) { return WideMul(r, AlternatingSeries(WideMul(r, r), 37)); }
+WideReal CosineSeries(WideReal r) { return AlternatingSeries(WideMul(r, r), 38); }
 
 // A 320-bit unsigned number, least significant word first.
 using Long = std::array<uint64_t, 5>;
