@@ -10,7 +10,7 @@ void HostModeEnter();
 void HostModeLeave();
 
 // The transcript behind the calls above when the console is not drawn on a terminal.
-bool DisplayHeadless();  // the console goes to a transcript
+bool DisplayHeadless();  // a headless run: the console goes to a transcript, not both sides terminals
 // Writes what is pending; a write that fails ends the run with status 5.
 void HeadlessFlush();
 void HeadlessFinish();  // the final screen, once; nothing when no transcript was started

@@ -15,6 +15,7 @@
 namespace {
 
 bool started = false;  // the console goes to a transcript
+bool headless = false;  // ...and the run is headless: a pipe or a file on one side at least
 bool stopped = false;  // nothing more is written: a write failed, or the run ends without output
 std::string out;       // transcript bytes not yet written
 std::string partial;   // the cursor row so far, shown on a terminal line of its own
@@ -70,9 +71,11 @@ void DisplayStartHeadless() {
   ConsoleInit(con.width, 1, 1);
   con.scroll_out = ScrolledOut;
   started = true;
+  // A terminal that cannot place the cursor gets a transcript too, but stays a terminal.
+  headless = !(isatty(0) && isatty(1));
 }
 
-bool DisplayHeadless() { return started; }
+bool DisplayHeadless() { return started && headless; }
 
 void HeadlessFlush() {
   size_t done = 0;
@@ -121,7 +124,7 @@ void HeadlessFinish() {
 }
 
 void HostNote(std::string_view line) {
-  if (!started) return;
+  if (!DisplayHeadless()) return;
   HeadlessFlush();  // the transcript so far comes first where both go to one place
   std::fprintf(stderr, "rgs: %.*s\n", static_cast<int>(line.size()), line.data());
 }

@@ -297,6 +297,20 @@ def terminal_cases():
                     problems.append("prompt in a terminal: the script was written")
         finally:
             run.close()
+        # A terminal that cannot place the cursor gets a transcript, but is still a
+        # terminal: EXEC runs on it, and error reports stay off standard error.
+        with open(os.path.join(folder, "dumb.rgs"), "wb") as f:
+            f.write(b"EXEC test -t 0 && echo keys-from-the-terminal\r\nDIV 1 0\r\nSTOP\r\n")
+        run = PtyRun(RGS, ["dumb.rgs"], folder, env=dict(os.environ, TERM="dumb", SHELL="/bin/sh"))
+        try:
+            run.wait_for(lambda r: "MODE:>?" in r.text())
+            run.send(b"g\r")
+            status = ended(run)
+            raw = bytes(run.raw)
+            if status != 0 or b"keys-from-the-terminal" not in raw or b"error 11" in raw:
+                problems.append(f"dumb terminal: status {status}, output {raw[-400:]!r}")
+        finally:
+            run.close()
     return problems
 
 
