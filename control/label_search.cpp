@@ -32,7 +32,7 @@ bool HeldSearch(std::string_view marker, std::string_view label, MatchRule rule,
 
 }  // namespace
 
-void LabelSearchFull(std::string_view marker, std::string_view label, MatchRule rule) {
+void ReopenAndSearch(std::string_view marker, std::string_view label, MatchRule rule) {
   // The label is a word of the statement, whose storage a reopen of a changed script drops.
   const std::string label_copy(label);
   label = label_copy;

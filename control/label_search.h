@@ -12,7 +12,7 @@
 // line, so the next statement read is the one after it. When no line matches, prints the
 // not-found line and reopens the script at its first line; the registers stay as they are.
 // Raises the file layer's errors, and 62 when the reopened script holds no line at all.
-void LabelSearchFull(std::string_view marker, std::string_view label, MatchRule rule);
+void ReopenAndSearch(std::string_view marker, std::string_view label, MatchRule rule);
 
 inline void LabelSearch(std::string_view marker, std::string_view label, MatchRule rule) {
   // A statement that has jumped before lands where it landed then, while the script
@@ -22,5 +22,5 @@ inline void LabelSearch(std::string_view marker, std::string_view label, MatchRu
     if (Tracing()) TraceJump(marker, label, c->jump);
     return;
   }
-  LabelSearchFull(marker, label, rule);
+  ReopenAndSearch(marker, label, rule);
 }
