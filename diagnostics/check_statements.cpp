@@ -61,7 +61,8 @@ std::string Quoted(std::string_view word) {
   bool cut = word.size() > kShown;
   if (cut) word = word.substr(0, kShown);
   std::string quoted = "\"";
-  for (unsigned char c : word) {
+  for (char ch : word) {
+    auto c = static_cast<unsigned char>(ch);
     if (c == '\t') {
       quoted += "\\t";
     } else if (c < 32 || c >= 127 || c == '"' || c == '\\') {
