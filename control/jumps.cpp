@@ -28,7 +28,22 @@ void PreparedIf() {
     LabelSearch("LBL", c->Word(4), MatchRule::kWholeLine);
 }
 
+void PreparedIfstr() {
+  Statement& s = StatementText;
+  s.len = s.length_with_blank;
+  const LineCode* c = s.code;
+  std::string_view label = c->Word(3);
+  std::string_view text = TextFrom(label.size() + 10);
+  if (c->fast_reg >= 0 && reg.str[c->fast_reg] == text) LabelSearch("LBL", label, MatchRule::kWholeLine);
+}
+
 }  // namespace
+
+Handler PrepareIfstr(LineCode& c) {
+  if (c.blanks < 3) return nullptr;  // a missing word: error 5 on the general path
+  c.fast_reg = static_cast<int8_t>(StrRegOf(c.Word(2)));
+  return PreparedIfstr;
+}
 
 Handler PrepareGoto(LineCode& c) { return c.blanks >= 2 ? PreparedGoto : nullptr; }
 

@@ -78,6 +78,7 @@ Handler PrepareSet(LineCode& c); Handler PrepareInc(LineCode& c); Handler Prepar
 Handler PrepareMul(LineCode& c); Handler PrepareDiv(LineCode& c); Handler PrepareIf(LineCode& c);
 Handler PrepareGoto(LineCode& c); Handler PrepareNext(LineCode& c); Handler PrepareAddreg(LineCode& c);
 Handler PrepareSubreg(LineCode& c); Handler PrepareMulreg(LineCode& c); Handler PrepareDivreg(LineCode& c);
+Handler PrepareIfstr(LineCode& c); Handler PrepareSetstr(LineCode& c); Handler PrepareAppend(LineCode& c);
 
 namespace command_table {
 using enum Operand;
@@ -117,8 +118,8 @@ inline constexpr auto kCommandTable = std::to_array<Command>({
     {"WHILE", CmdWhile, {3, {kNumReg, kNumber, kLabel}}, kTest, Do(4), false, nullptr},
     {"NEXT", CmdNext, {3, {kLabel, kNumReg}}, kLoop, For(2), false, PrepareNext},
     {"FOR", CmdFor, {4, {kNumReg, kNumber, kNumber}}, kNext, kNoJump, false, nullptr},  // the prefix row
-    {"IFSTR", CmdIfstr, {3, {kStrReg, kLabel}, 11}, kTest, Lbl(3), false, nullptr},
-    {"APPEND", CmdAppend, {2, {kStrReg}, 10}, kNext, kNoJump, false, nullptr},
+    {"IFSTR", CmdIfstr, {3, {kStrReg, kLabel}, 11}, kTest, Lbl(3), false, PrepareIfstr},
+    {"APPEND", CmdAppend, {2, {kStrReg}, 10}, kNext, kNoJump, false, PrepareAppend},
     {"CLR", CmdClr, {1}, kNext, kNoJump, false, nullptr},
     {"PREPEND", CmdPrepend, {2, {kStrReg}, 11}, kNext, kNoJump, false, nullptr},
     {"MUL", CmdMul, {3, {kNumReg, kNumber}}, kNext, kNoJump, false, PrepareMul},
@@ -138,7 +139,7 @@ inline constexpr auto kCommandTable = std::to_array<Command>({
     {"DISPNUM", CmdDispnum, {2, {kNumReg}}, kNext, kNoJump, false, nullptr},
     {"STOP", CmdStop, {1}, kEnd, kNoJump, true, nullptr},
     {"DISPSTR", CmdDispstr, {2, {kStrReg}}, kNext, kNoJump, false, nullptr},
-    {"SETSTR", CmdSetstr, {2, {kStrReg}, 10}, kNext, kNoJump, false, nullptr},
+    {"SETSTR", CmdSetstr, {2, {kStrReg}, 10}, kNext, kNoJump, false, PrepareSetstr},
     {"GETSTR", CmdGetstr, {2, {kStrReg}, 10}, kNext, kNoJump, true, nullptr},
     {"GETNUM", CmdGetnum, {2, {kNumReg}, 10}, kNext, kNoJump, true, nullptr},
     {"GETKEY", CmdGetkey, {2, {kAnyReg}, 10}, kNext, kNoJump, true, nullptr},

@@ -7,6 +7,7 @@
 #include "console/output.h"
 #include "core/commands.h"
 #include "core/error.h"
+#include "core/linecode.h"
 #include "core/state.h"
 #include "core/words.h"
 #include "numeric/number_text.h"
@@ -29,7 +30,39 @@ std::string Join(std::string_view head, std::string_view tail) {
   return s;
 }
 
+// SETSTR and APPEND with their register word there, looked up once: taking it appends
+// the blank, and the literal follows as in the general handlers below.
+void PreparedSetstr() {
+  Statement& s = StatementText;
+  s.len = s.length_with_blank;
+  int r = s.code->fast_reg;
+  std::string_view text = TextFrom(10);
+  if (r < 0) return;
+  CheckLength(text.size());
+  reg.str[r].assign(text);
+}
+
+void PreparedAppend() {
+  Statement& s = StatementText;
+  s.len = s.length_with_blank;
+  int r = s.code->fast_reg;
+  std::string_view text = TextFrom(10);
+  if (r < 0) return;
+  CheckLength(reg.str[r].size() + text.size());
+  reg.str[r].append(text);
+}
+
+// Word 2 as a string register, for a line that has it.
+bool PrepareStringRegister(LineCode& c) {
+  if (c.blanks < 2) return false;  // a missing word: error 5 on the general path
+  c.fast_reg = static_cast<int8_t>(StrRegOf(c.Word(2)));
+  return true;
+}
+
 }  // namespace
+
+Handler PrepareSetstr(LineCode& c) { return PrepareStringRegister(c) ? PreparedSetstr : nullptr; }
+Handler PrepareAppend(LineCode& c) { return PrepareStringRegister(c) ? PreparedAppend : nullptr; }
 
 // The literal is read after word 2 has been taken, so it keeps the blank that
 // WordOf appended; a statement without a literal gives the empty text.

@@ -16,20 +16,26 @@ namespace {
 
 struct Outcome {
   uint32_t regs[10];
+  std::string str[3];
   int error;
   uint32_t len;  // the statement's length afterwards: the blank WordOf appends shows here
   bool operator==(const Outcome& o) const {
-    return std::memcmp(regs, o.regs, sizeof regs) == 0 && error == o.error && len == o.len;
+    return std::memcmp(regs, o.regs, sizeof regs) == 0 && str[0] == o.str[0] && str[1] == o.str[1] &&
+           str[2] == o.str[2] && error == o.error && len == o.len;
   }
 };
 
 void Seed() {
   for (int i = 0; i < 10; ++i) reg.num[i] = static_cast<float>(i) * 1.5f - 4.0f;
   reg.num[7] = std::bit_cast<float>(0x7F7FFFFFu);  // the largest single: INC 7 overflows
+  reg.str[0] = "left ";
+  reg.str[1] = std::string(kMaxString - 3, 'b');  // APPEND b of four or more characters: error 15
+  reg.str[2] = "";
 }
 
 Outcome Finish(int error) {
   Outcome o{};
+  for (int i = 0; i < 3; ++i) o.str[i] = reg.str[i];
   for (int i = 0; i < 10; ++i) o.regs[i] = std::bit_cast<uint32_t>(reg.num[i]);
   o.error = error;
   o.len = StatementText.len;
@@ -103,6 +109,18 @@ TEST(Prepared, SameOutcomeAsTheGeneralHandler) {
       {"ADDREG", CmdAddreg, false},
       {"NEXT a 3 ", CmdNext, true},  // at its limit (set below): no jump
       {"NEXT a", CmdNext, false},
+      {"SETSTR a hello world", CmdSetstr, true},   // the text keeps its one appended blank
+      {"SETSTR C", CmdSetstr, true},               // no literal: the empty text
+      {"SETSTR d text", CmdSetstr, true},          // no register: nothing written
+      {"SETSTR", CmdSetstr, false},
+      {"APPEND a more", CmdAppend, true},
+      {"APPEND b abc", CmdAppend, true},  // one past the longest string: error 15, b kept
+      {"APPEND b ab", CmdAppend, true},   // exactly the longest string
+      {"APPEND", CmdAppend, false},
+      {"IFSTR c nowhere x", CmdIfstr, true},
+      {"IFSTR a nowhere right", CmdIfstr, true},
+      {"IFSTR x nowhere left", CmdIfstr, true},
+      {"IFSTR a", CmdIfstr, false},
   };
   reg.limit[3] = 0.5f;  // Seed leaves 3 x 1.5 - 4 in register 3
   for (const Case& c : cases) {
