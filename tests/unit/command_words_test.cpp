@@ -1,5 +1,6 @@
-// The command words that the editor files and the language manual list, held against the
-// command table: a command added to the table and forgotten there fails here.
+// The command words that the editor files and the language manual list, and the number of
+// commands the documents give, held against the command table: a command added to the
+// table and forgotten there fails here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,6 +107,16 @@ TEST(CommandWords, EditorsAndManualListTheTable) {
                            Listing{"doc/rgs-script.7", ManualWords}}) {
     Words listed = l.read(ReadFile(l.file));
     EXPECT_EQ(Differences(table, listed), "") << l.file;
+  }
+}
+
+// The texts that count the commands ("its 52 commands") give the table's size.
+TEST(CommandWords, CountsInTheDocsAreTheTableSize) {
+  const std::regex count(R"(\b([0-9]+)\s+command)");  // the number may end a line of the source
+  for (const char* file : {"README.md", "doc/rgs.1", "doc/rgs-script.7", "editors/vim/syntax/rgs.vim"}) {
+    std::string text = ReadFile(file);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), count); it != std::sregex_iterator(); ++it)
+      EXPECT_EQ(std::stoul((*it)[1].str()), kCommandTable.size()) << file << ": \"" << it->str() << '"';
   }
 }
 
