@@ -312,8 +312,6 @@ bool ScriptNextStatementSlow() {
   return true;
 }
 
-long ScriptLine() { return cur.line; }
-
 bool ScriptAtEnd() {
   if (!cur.open) return true;
   if (cur.held) return static_cast<size_t>(cur.line) >= sf.lines.size();

@@ -49,7 +49,7 @@ inline bool ScriptNextStatement() {
   return ScriptNextStatementSlow();
 }
 // The number of the line last read (1 for the first line after opening).
-long ScriptLine();
+inline long ScriptLine() { return script_cursor.line; }
 // True when no byte is left or the next byte is a Ctrl-Z; consumes nothing.
 bool ScriptAtEnd();
 
