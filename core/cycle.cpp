@@ -65,9 +65,10 @@ void Turn() {
   StatementLine = 0;
   if (!ScriptNextStatement()) Raise(62);
   StatementLine = ScriptLine();
-  if (Tracing()) TraceStatement(ScriptLine(), StatementText.view());
   const LineCode* c = StatementText.code;
-  if (Handler h = c ? c->handler : FindCommand(WordOf(1))) h();
+  Handler h = c ? c->handler : FindCommand(WordOf(1));
+  if (Tracing()) TraceStatement(ScriptLine(), StatementText.view());
+  if (h) h();
 }
 
 }  // namespace
