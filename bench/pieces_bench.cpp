@@ -15,6 +15,7 @@
 #include "core/state.h"
 #include "core/words.h"
 #include "numeric/number_text.h"
+#include "platform/platform_host.h"
 
 namespace {
 
@@ -100,9 +101,12 @@ void JumpHeld(benchmark::State& st, const char* watch_after_ms) {
 }
 BENCHMARK_CAPTURE(JumpHeld, watched, "0");
 
-}  // namespace
+// The benchmarks never end a run: the platform's services, with an exit that just exits.
+[[noreturn]] void BenchExit(int status) { std::exit(status); }
+struct Install {
+  Install() { host = PlatformHost(BenchExit); }
+} install;
 
-// The benchmarks never end a run; the program's own exit path is not linked here.
-void HostExit(int status) { std::exit(status); }
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -58,8 +58,8 @@ void CmdGetkey() {
   // than asked for again and again).
   std::string key = PollKey();
   if (key.empty()) {
-    DisplaySync();
-    key = KeyText(KeyWait());
+    host.display_sync();
+    key = KeyText(host.key_wait());
   }
   NewLine();
   if (s >= 0) reg.str[s] = key;

@@ -2,6 +2,7 @@
 #include "console/keyboard.h"
 
 #include "console/console.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ std::string ReadLine() {
   std::string line;
   con.cursor_visible = true;
   for (;;) {
-    DisplaySync();
-    Key k = KeyWait();
+    host.display_sync();
+    Key k = host.key_wait();
     if (k.code == 13) break;
     if (k.code == 8 || (k.code == 0 && k.ext == 75)) {
       if (!line.empty()) {
@@ -58,5 +59,5 @@ std::string KeyText(Key k) {
 
 std::string PollKey() {
   Key k;
-  return KeyPoll(k) ? KeyText(k) : std::string();
+  return host.key_poll(k) ? KeyText(k) : std::string();
 }

@@ -9,19 +9,14 @@
 #include "core/number_reader.h"
 #include "core/words.h"
 #include "numeric/extended.h"
-#include "platform/display.h"
 #include "platform/host.h"
-#include "platform/shell.h"
-#include "platform/sleep.h"
-#include "platform/sound.h"
-#include "platform/watch.h"
 
-void CmdBeep() { ToneQueue(400, 10); }
+void CmdBeep() { host.tone_queue(400, 10); }
 
 void CmdAlert() {
   for (int i = 1; i <= 3; ++i) {
     // 400 + 200 * i / 3 to the nearest whole number, ties to even: 467, 533, 600.
-    ToneQueue(static_cast<int>(std::nearbyint(400.0 + 200.0 * i / 3.0)), 6);
+    host.tone_queue(static_cast<int>(std::nearbyint(400.0 + 200.0 * i / 3.0)), 6);
   }
 }
 
@@ -34,9 +29,9 @@ void CmdDelay() {
   // 1.25 microseconds. A single-precision counter could not pass 2^24, but the wait is
   // taken as the count says rather than as a loop that would never end.
   Extended steps = Floor(Wide(count));
-  DisplaySync();
-  DelayNanoseconds(steps >= Extended(int64_t{7000000000000000}) ? INT64_MAX : static_cast<int64_t>(steps) * 1250);
-  WatchSync();  // a script changed meanwhile is read anew at the next jump
+  host.display_sync();
+  host.delay(steps >= Extended(int64_t{7000000000000000}) ? INT64_MAX : static_cast<int64_t>(steps) * 1250);
+  host.watch_sync();  // a script changed meanwhile is read anew at the next jump
 }
 
 namespace {
@@ -76,23 +71,23 @@ void CommandChar(uint8_t c, bool control) {
 
 void CmdExec() {
   std::string text(TextFrom(6));
-  const char* shell = ShellProgram();
+  const char* shell = host.shell_program();
   if (!shell) Raise(5);
   if (text.size() > 124) text.resize(124);
-  ToneStop();
-  HostModeEnter();
+  host.tone_stop();
+  host.mode_enter();
   // On a terminal the command writes on the screen itself; with a transcript its output
   // is put on the console, and the console's cursor is put back afterwards all the same.
-  bool captured = DisplayHeadless();
+  bool captured = host.display_headless();
   int row = con.row, col = con.col;
   bool deferred = con.deferred;
-  int code = ShellRun(shell, text, captured ? CommandChar : nullptr);
+  int code = host.shell_run(shell, text, captured ? CommandChar : nullptr);
   if (captured) {
     con.row = row;
     con.col = col;
     con.deferred = deferred;
   }
-  HostModeLeave();
-  WatchSync();  // the command may have changed the script
+  host.mode_leave();
+  host.watch_sync();  // the command may have changed the script
   if (code) Raise(code);
 }

@@ -9,11 +9,7 @@
 #include "core/trace.h"
 #include "core/words.h"
 #include "diagnostics/report.h"
-#include "platform/files.h"
 #include "platform/host.h"
-#ifdef RGS_FUZZ
-#include "fuzz/budget.h"  // the fuzz build cuts every run off after a budget of statements
-#endif
 
 void Normalise(std::string& t) {
   size_t lead = t.find_first_not_of(' ');
@@ -35,7 +31,7 @@ std::string DefaultExtension(const std::string& name) {
   return name.find('.') == std::string::npos ? name + ".RGS" : name;
 }
 
-std::string ArgumentScriptPath(const std::string& name) { return FileExists(name) ? name : DefaultExtension(name); }
+std::string ArgumentScriptPath(const std::string& name) { return host.file_exists(name) ? name : DefaultExtension(name); }
 
 long StatementLine = 0;
 
@@ -55,9 +51,6 @@ void SavePreviousStatement() {
 }
 
 void Turn() {
-#ifdef RGS_FUZZ
-  FuzzCountStatement();
-#endif
   SavePreviousStatement();
   // A Ctrl+S is honoured here, so the debugger's C shows the statement that ran last; a
   // request made while its prompt waited opens it again before the next line is read.

@@ -14,8 +14,7 @@
 #include "core/linecode.h"
 #include "core/script_text.h"
 #include "core/state.h"
-#include "platform/files.h"
-#include "platform/watch.h"
+#include "platform/host.h"
 
 ScriptCursor script_cursor;
 
@@ -83,7 +82,7 @@ bool Fill() {
   if (sf.ended) return false;
   if (sf.pos == sf.len) {
     sf.pos = 0;
-    sf.len = FileRead(sf.fd, sf.block.data(), sf.block.size());
+    sf.len = host.file_read(sf.fd, sf.block.data(), sf.block.size());
     if (sf.len == 0) {
       sf.ended = true;
       return false;
@@ -106,21 +105,21 @@ void OpenForReal() {
   }
   bool reported = false;
   // The path the lookup found is kept for messages that name the file.
-  int fd = sf.literal_only ? FileOpen(ScriptPath, &sf.opened) : WatchOpen(ScriptPath, &reported, &sf.opened);
-  long long size = FileRegularSize(fd);
+  int fd = sf.literal_only ? host.file_open(ScriptPath, &sf.opened) : host.watch_open(ScriptPath, &reported, &sf.opened);
+  long long size = host.file_regular_size(fd);
   if (reported && size >= 0 && size <= kImageLimit) {
     std::string& bytes = sf.scratch;
     bytes.clear();
     bytes.reserve(static_cast<size_t>(size));
     char chunk[65536];
     try {
-      while (size_t n = FileRead(fd, chunk, sizeof chunk)) bytes.append(chunk, n);
+      while (size_t n = host.file_read(fd, chunk, sizeof chunk)) bytes.append(chunk, n);
     } catch (const RunError&) {
-      FileClose(fd);
+      host.file_close(fd);
       throw;
     }
-    WatchHold(fd, bytes);  // the checks compare against the file as it was read
-    FileClose(fd);
+    host.watch_hold(fd, bytes);  // the checks compare against the file as it was read
+    host.file_close(fd);
     cur.held = true;
     // Read again with nothing changed (a check that could not tell): the lines decoded
     // from the same bytes stay.
@@ -138,14 +137,14 @@ void OpenForReal() {
     try {
       FormatScan scan;
       while (!scan.ended) {
-        size_t n = FileRead(fd, sf.block.data(), sf.block.size());
+        size_t n = host.file_read(fd, sf.block.data(), sf.block.size());
         if (n == 0) break;
         scan.Feed({sf.block.data(), n});
       }
       sf.format = scan.Result();
-      FileSeek(fd, static_cast<long long>(sf.format.skip));
+      host.file_seek(fd, static_cast<long long>(sf.format.skip));
     } catch (const RunError&) {
-      FileClose(fd);
+      host.file_close(fd);
       throw;
     }
   }
@@ -273,7 +272,7 @@ void ScriptOpen() {
 const std::string& ScriptOpenedPath() { return sf.opened.empty() ? ScriptPath : sf.opened; }
 
 void ScriptClose() {
-  if (sf.fd >= 0) FileClose(sf.fd);
+  if (sf.fd >= 0) host.file_close(sf.fd);
   sf.fd = -1;
   cur.open = false;
   cur.ready_lines = 0;

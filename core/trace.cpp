@@ -2,20 +2,19 @@
 #include "core/trace.h"
 
 #include <cerrno>
-#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "platform/host.h"
-
 #include "core/commands.h"
+#include "platform/host.h"
 
 namespace {
 
 std::FILE* trace_file = nullptr;
 std::string trace_name;
-std::chrono::steady_clock::time_point last_flush;
+int64_t last_flush_ns = 0;  // on the host's clock
 
 // The file is written in large blocks, but brought up to date before a statement that may
 // stand still (as the command table marks it), at every error (the debugger waits next),
@@ -42,7 +41,7 @@ void Check(int written) {
 
 void Flush() {
   if (std::fflush(trace_file) != 0) Failed(errno);
-  last_flush = std::chrono::steady_clock::now();
+  last_flush_ns = host.now_ns();
 }
 
 }  // namespace
@@ -53,7 +52,7 @@ void TraceOpen(std::FILE* file, const char* name) {
   trace_file = file;
   trace_name = name;
   setvbuf(trace_file, nullptr, _IOFBF, 1 << 16);
-  last_flush = std::chrono::steady_clock::now();
+  last_flush_ns = host.now_ns();
   tracing = true;
 }
 
@@ -72,7 +71,7 @@ void TraceFinish() {
 void TraceStatement(long line, std::string_view text) {
   if (!trace_file) return;
   Check(std::fprintf(trace_file, "%ld: %.*s\n", line, static_cast<int>(text.size()), text.data()));
-  if (MayWait(text) || std::chrono::steady_clock::now() - last_flush > std::chrono::milliseconds(100)) Flush();
+  if (MayWait(text) || host.now_ns() - last_flush_ns > 100 * 1000 * 1000) Flush();
 }
 
 void TraceJump(std::string_view marker, std::string_view label, long line) {

@@ -12,7 +12,7 @@
 #include "core/script_text.h"
 #include "core/state.h"
 #include "diagnostics/checker.h"
-#include "platform/files.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -123,25 +123,25 @@ int CheckOne(const std::string& name) {
   // device such as /dev/zero, an endless pipe) stops at this size instead of filling memory.
   constexpr size_t kCheckLimit = size_t{128} << 20;
   try {
-    int fd = FileOpen(path, &path);
-    regular = FileRegularSize(fd) >= 0;
+    int fd = host.file_open(path, &path);
+    regular = host.file_regular_size(fd) >= 0;
     char buf[65536];
     try {
-      while (size_t n = FileRead(fd, buf, sizeof buf)) {
+      while (size_t n = host.file_read(fd, buf, sizeof buf)) {
         const void* z = std::memchr(buf, 26, n);
         bytes.append(buf, z ? static_cast<size_t>(static_cast<const char*>(z) - buf) : n);
         if (z) break;
         if (bytes.size() > kCheckLimit) {
-          FileClose(fd);
+          host.file_close(fd);
           std::fprintf(stderr, "rgs: cannot check %s: longer than %zu MiB\n", path.c_str(), kCheckLimit >> 20);
           return 2;
         }
       }
     } catch (const RunError&) {
-      FileClose(fd);
+      host.file_close(fd);
       throw;
     }
-    FileClose(fd);
+    host.file_close(fd);
   } catch (const RunError& e) {
     std::fprintf(stderr, "rgs: cannot read %s (error %d)\n", path.c_str(), e.code);
     return 2;

@@ -95,7 +95,7 @@ void ErrorReport(int code) {
   long line = StatementLine ? StatementLine : ScriptLine();
   std::string note = ScriptOpenedPath() + ":" + std::to_string(line) + ": error " + std::to_string(code);
   if (std::string_view text = ErrorText(code); !text.empty()) note.append(": ").append(text);
-  HostNote(note);
+  host.note(note);
   PrintReportLines(v);
   LastReport = v;
   PreviousStatement = StatementText;
@@ -104,5 +104,5 @@ void ErrorReport(int code) {
 void ReportCannotOpen(int code) {
   std::string note = "cannot open " + ScriptPath;
   if (std::string_view text = ErrorText(code); !text.empty()) note.append(": ").append(text);
-  HostNote(note + " (error " + std::to_string(code) + ")");
+  host.note(note + " (error " + std::to_string(code) + ")");
 }

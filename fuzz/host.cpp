@@ -1,5 +1,6 @@
-// The host of the fuzz build: HostExit throws, DELAY and the tone queue run on a virtual
-// clock, the display is the console model alone, and every global can be reset.
+// The host of the fuzz targets: the exit throws, DELAY and the tone queue run on a virtual
+// clock, the display is the console model alone, runs are cut off after a statement
+// budget, and every global can be reset.
 #include "fuzz/host.h"
 
 #include <sys/mman.h>
@@ -13,13 +14,9 @@
 #include "core/script.h"
 #include "core/state.h"
 #include "diagnostics/report.h"
-#include "fuzz/budget.h"
 #include "numeric/random.h"
-#include "platform/display.h"
-#include "platform/host.h"
 #include "platform/input.h"
-#include "platform/sleep.h"
-#include "platform/sound.h"
+#include "platform/platform_host.h"
 
 int64_t FuzzClockUnits = 0;
 uint64_t FuzzBudget = 0;
@@ -44,20 +41,18 @@ void Advance(int64_t now) {
   if (played.size() > 1) played.erase(played.begin(), played.end() - 1);
 }
 
-}  // namespace
+[[noreturn]] void Exit(int status) { throw FuzzExit{status}; }
 
-void FuzzCountStatement() {
+// The statement boundary's look, made at every boundary: the flag is kept raised, so
+// every statement comes here and is counted against the budget.
+bool Attention() {
   if (++statements > FuzzBudget) throw FuzzBudgetSpent{};
+  bool asked = DebugRequestedSlow();
+  host_attention.store(true, std::memory_order_relaxed);
+  return asked;
 }
 
-[[noreturn]] void HostExit(int status) { throw FuzzExit{status}; }
-
-void DisplaySync() {}
-void DisplayFinish() {}
-void HostModeEnter() {}
-void HostModeLeave() {}
-
-void SoundStart(std::FILE*, const char*) {}
+void Nothing() {}
 
 void ToneQueue(int hz, int ticks) {
   Advance(NowUnits());
@@ -76,9 +71,7 @@ void ToneStop() {
   ToneDrop(tones, at, played);
 }
 
-void SoundFinish(bool, bool) {}
-
-void DelayNanoseconds(int64_t ns) {
+void Delay(int64_t ns) {
   if (ns <= 0) return;
   // One player unit is 2048/1193182 s.
   long double units = static_cast<long double>(ns) * 1193182.0L / 2048.0L / 1e9L;
@@ -86,7 +79,30 @@ void DelayNanoseconds(int64_t ns) {
   FuzzClockUnits += units >= room ? kClockEnd - FuzzClockUnits : static_cast<int64_t>(units);
 }
 
+int64_t ClockNs() { return static_cast<int64_t>(static_cast<long double>(FuzzClockUnits) * 2048.0L / 1193182.0L * 1e9L); }
+
+// Keys from the key file and the script from a real file, as headless input and the
+// script layer read them; everything else stays inside the process.
+Host FuzzHost() {
+  Host h = PlatformHost(Exit);
+  h.attention = Attention;
+  h.display_sync = Nothing;
+  h.display_headless = [] { return false; };
+  h.mode_enter = Nothing;
+  h.mode_leave = Nothing;
+  h.note = [](std::string_view) {};
+  h.delay = Delay;
+  h.now_ns = ClockNs;
+  h.tone_queue = ToneQueue;
+  h.tone_stop = ToneStop;
+  h.shell_program = []() -> const char* { return nullptr; };  // EXEC raises its error
+  return h;
+}
+
+}  // namespace
+
 void FuzzReset(const std::string& script_path, const std::string& keys, int columns) {
+  host = FuzzHost();
   statements = 0;
   FuzzClockUnits = 0;
   tones = ToneSchedule{};

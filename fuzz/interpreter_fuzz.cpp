@@ -13,7 +13,6 @@
 #include "console/console.h"
 #include "core/cycle.h"
 #include "core/state.h"
-#include "fuzz/budget.h"
 #include "fuzz/host.h"
 
 namespace {

@@ -4,9 +4,7 @@
 #include <cstdint>
 #include <string>
 
-// Takes one character: a code page 437 code, with `control` set for a raw LF, CR, BS or
-// TAB byte (a decoded character is never a control).
-using TextSink = void (*)(uint8_t code, bool control);
+#include "platform/host.h"  // TextSink
 
 // Decodes a stream in pieces. ASCII passes at once; from the first other byte on, the
 // bytes are held (up to a bound) until it is clear whether they are valid UTF-8: then each

@@ -1,5 +1,12 @@
 // Showing the console model on the host: a terminal, or a transcript on a pipe.
 #pragma once
+#include <string_view>
+
+// Brings the display up to date with the console model (a terminal redraw; the
+// headless transcript is written out).
+void DisplaySync();
+// In a headless run, one line on standard error ("rgs: " and `line`); nothing in a terminal.
+void HostNote(std::string_view line);
 
 void DisplayStartHeadless();     // blank screen at row 1, column 1; rows go to stdout
 void DisplayFinish();            // writes or draws the final screen, restores the terminal

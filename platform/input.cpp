@@ -12,6 +12,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/host.h"
+#include "platform/sleep.h"
 #include "platform/watch.h"
 
 KeyInput input;
@@ -59,12 +61,6 @@ void StartTicker() {
     }
   }).detach();
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
-}
-
-int64_t NowNs() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 // A regular file holds every key it will ever give, so its bytes are simply read when
@@ -120,7 +116,7 @@ static bool Take(const Decoded& d, Key& key) {
   if (!input.terminal) host_attention.store(true, std::memory_order_relaxed);
   switch (d.event) {
     case KeyEvent::kKey:
-      WatchSync();  // a script changed while the keys were awaited is read anew
+      host.watch_sync();  // a script changed while the keys were awaited is read anew
       key = d.key;
       return true;
     case KeyEvent::kDebug:
@@ -138,7 +134,7 @@ Key KeyWait() {
     if (d.event == KeyEvent::kNeedMore) {
       if (input.pos == input.len) {
         if (input.eof) HostExit(3);
-        DisplaySync();
+        host.display_sync();
         InputFill(-1);
         continue;
       }
@@ -207,10 +203,10 @@ bool DebugRequestedSlow() {
   host_attention.store(false, std::memory_order_relaxed);
   if (input.terminal) {
     InputFill(0);  // a typed Ctrl+S becomes the request wherever it stands
-    int64_t now = NowNs();
+    int64_t now = MonotonicNs();
     if (now - input.synced_ns >= kFrameNs) {
       input.synced_ns = now;
-      DisplaySync();
+      host.display_sync();
     }
   }
   bool asked = input.debug_request || (!input.terminal && CtrlSIsNext());

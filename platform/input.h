@@ -26,3 +26,23 @@ void InputInit(int fd, bool terminal);
 // the end. Typed in a terminal, a Ctrl+C ends the run at once and a Ctrl+S becomes the
 // debugger request; neither stays in the buffer.
 bool InputFill(int timeout_ms);
+
+// The key services of the host table (platform/host.h) for a terminal or headless input.
+Key KeyWait();
+bool KeyPoll(Key& key);
+// The look at a statement boundary: signals, typed bytes, a frame due; true for a
+// debugger request (a Ctrl+S typed, or next in headless input).
+bool DebugRequestedSlow();
+
+// Set by the signal handlers, after they have written their self-pipe: a signal waits to
+// be acted on by the interpreter's thread.
+extern std::atomic<bool> host_signalled;
+void HostSignalsSlow();
+// Acts on the signals that have arrived; an ending signal (SIGTERM, SIGHUP, SIGINT) ends
+// the run here. Cheap: one relaxed load when nothing has arrived.
+inline void HostSignals() {
+  if (host_signalled.load(std::memory_order_relaxed)) HostSignalsSlow();
+}
+// Between the slices of a wait that reads no keys: signals, and in a terminal the typed
+// keys too, so that Ctrl+C ends the run at once.
+void HostInterrupts();

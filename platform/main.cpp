@@ -21,6 +21,7 @@
 #include "platform/host.h"
 #include "platform/input.h"
 #include "platform/outputs.h"
+#include "platform/platform_host.h"
 #include "platform/sound.h"
 #include "platform/terminal.h"
 
@@ -146,9 +147,8 @@ void StartOutputs() {
   if (trace) TraceOpen(trace, trace_output.path.c_str());
 }
 
-}  // namespace
-
-void HostExit(int status) {
+// The program's end of the run, behind HostExit.
+[[noreturn]] void ProgramExit(int status) {
   // Every step below is done once: an exit that begins inside another (a signal while the
   // last tones play, a write that fails) carries on from where that one was.
   int sig = status > 128 && status < 128 + NSIG ? status - 128 : 0;
@@ -180,7 +180,10 @@ void HostExit(int status) {
   std::exit(status);
 }
 
+}  // namespace
+
 int main(int argc, char** argv) {
+  host = PlatformHost(ProgramExit);
   Options opt = ParseArgs(argc, argv);
   if (opt.check) return RunCheck(opt.checked);
   // The output files are checked before anything starts: a usage error leaves nothing

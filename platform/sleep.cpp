@@ -12,11 +12,15 @@ namespace {
 
 constexpr int64_t kBillion = 1000000000;
 
-int64_t Now() {
+}  // namespace
+
+int64_t MonotonicNs() {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
   return t.tv_sec * kBillion + t.tv_nsec;
 }
+
+namespace {
 
 void SleepUntil(int64_t deadline) {
   timespec d = {static_cast<time_t>(deadline / kBillion), static_cast<long>(deadline % kBillion)};
@@ -34,7 +38,7 @@ void WaitUntil(int64_t deadline) {
       return;
     }
     if (input.debug_request) return;
-    int64_t left = deadline - Now();
+    int64_t left = deadline - MonotonicNs();
     if (left <= 0) return;
     if (left < 1000000) {  // finer than the input wait can count
       SleepUntil(deadline);
@@ -49,7 +53,7 @@ void WaitUntil(int64_t deadline) {
 
 void DelayNanoseconds(int64_t ns) {
   if (ns <= 0) return;
-  int64_t start = Now();
+  int64_t start = MonotonicNs();
   int64_t deadline = ns > INT64_MAX - start ? INT64_MAX : start + ns;
   WaitUntil(deadline);
   // Input may have come meanwhile: the next statement boundary looks at it.

@@ -10,7 +10,9 @@
 
 #include "console/tones.h"
 #include "platform/audio.h"
+#include "platform/display.h"
 #include "platform/host.h"
+#include "platform/input.h"
 #include "platform/wav.h"
 
 namespace {

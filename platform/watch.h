@@ -1,8 +1,9 @@
 // Change detection for the script held in memory: would its name now give other content?
 #pragma once
-#include <atomic>
 #include <string>
 #include <string_view>
+
+#include "platform/host.h"  // watch_attention, WatchHeldValid
 
 // Early in a run the name is looked at again with stat when a jump comes at least a
 // few milliseconds after the last look (a small ticker thread raises the flag). Once the
@@ -10,10 +11,6 @@
 // lookup of its name went through raise the flag instead, and a jump that finds the
 // flag down costs one load. No watch at all is set in a short run, because the kernel
 // makes a process that had one wait at its exit.
-
-// Raised when the held script must be looked at before it is used again: a tick, an
-// event of a watch, a wait of the interpreter.
-extern std::atomic<bool> watch_attention;
 
 // Opens the script by name (raising as FileOpen) for a reading to be held in memory.
 // *reported tells whether the file lies where every change is seen here; when it is
@@ -25,10 +22,8 @@ int WatchOpen(const std::string& name, bool* reported, std::string* resolved = n
 void WatchHold(int fd, std::string_view bytes);
 // True when the held reading still stands for what the name names; false when it must
 // be read again (and stays false until it is).
+// Asked when watch_attention is up.
 bool WatchHeldValidSlow();
-inline bool WatchHeldValid() {
-  return !watch_attention.load(std::memory_order_acquire) || WatchHeldValidSlow();
-}
 
 // Takes in every change already made, at once: called after the interpreter has
 // waited (for a key, a delay, a command), so a change made meanwhile is surely seen

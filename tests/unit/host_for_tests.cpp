@@ -1,6 +1,15 @@
-// The unit tests are not a program: ending the run ends the test binary.
+// The host of the unit tests: the platform's services, and an end of the run that ends the test binary.
 #include <cstdlib>
 
-#include "platform/host.h"
+#include "platform/platform_host.h"
 
-void HostExit(int status) { std::exit(status); }
+namespace {
+
+[[noreturn]] void TestExit(int status) { std::exit(status); }
+
+// Installed before any test runs.
+struct Install {
+  Install() { host = PlatformHost(TestExit); }
+} install;
+
+}  // namespace
