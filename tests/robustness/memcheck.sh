@@ -11,7 +11,7 @@ set -e
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
 jobs=${2:-4}
-timed='^(sound\.wav|golden\.sound|golden_reopen\.sound|terminal\..*|control\.edit_while_running)$'
+timed='^(sound\.wav|golden\.sound|golden_reopen\.sound|terminal\..*|script_edits\.edit_while_running)$'
 logs="$build/valgrind"
 rm -rf "$logs"
 mkdir -p "$logs"

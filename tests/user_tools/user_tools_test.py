@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Checks of what a user meets around the interpreter: the trace, the install, the manual.
 
-  daytoday_test.py trace RGS DIR       every DIR/NAME.rgs run with --trace; the trace file
+  user_tools_test.py trace RGS DIR      every DIR/NAME.rgs run with --trace; the trace file
                                        must equal DIR/NAME.trace (keys from NAME.keys); and
                                        the trace is complete while the run waits for a key
-  daytoday_test.py install BUILD SRC   cmake --install into a temporary prefix
-  daytoday_test.py man RGS SRC         groff lint of doc/rgs.1; every option of --help in it
-  daytoday_test.py clean RGS DIR       every DIR/*.rgs passes --check with no finding
+  user_tools_test.py install BUILD SRC  cmake --install into a temporary prefix
+  user_tools_test.py man RGS SRC        groff lint of doc/rgs.1; every option of --help in it
+  user_tools_test.py clean RGS DIR      every DIR/*.rgs passes --check with no finding
 """
 import glob
 import os
