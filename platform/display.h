@@ -22,6 +22,7 @@ bool DisplayHeadless();  // a headless run: the console goes to a transcript, no
 void HeadlessFlush();
 void HeadlessFinish();  // the final screen, once; nothing when no transcript was started
 void HeadlessStop();    // nothing more goes to the transcript
+void HeadlessEnding();  // a signal ends the run: a reader that takes nothing gets the rest dropped
 // For a terminal that cannot place the cursor: the cursor row so far after a CR, so a
 // prompt can be seen while a key or a line is awaited.
 void HeadlessCursorRow();

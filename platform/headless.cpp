@@ -1,4 +1,5 @@
 // The headless transcript: rows leaving the top of the window, then the final screen.
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,12 +12,15 @@
 #include "platform/cp437.h"
 #include "platform/display.h"
 #include "platform/host.h"
+#include "platform/input.h"
 
 namespace {
 
 bool started = false;  // the console goes to a transcript
 bool headless = false;  // ...and the run is headless: a pipe or a file on one side at least
 bool stopped = false;  // nothing more is written: a write failed, or the run ends without output
+bool finishing = false;  // the final screen is being written
+bool ending = false;     // a signal ends the run: a reader that takes nothing is not waited for
 std::string out;       // transcript bytes not yet written
 std::string partial;   // the cursor row so far, shown on a terminal line of its own
 
@@ -59,6 +63,20 @@ void AppendRow(const uint8_t* row) {
   out.push_back('\n');
 }
 
+// Waits until standard output takes bytes. A signal meanwhile is acted on (a reader that
+// has stopped reading cannot hold off SIGTERM); once a signal ends the run, a reader that
+// takes nothing for a while gets nothing more. False: give up.
+bool Writable() {
+  for (;;) {
+    pollfd pfd[2] = {{1, POLLOUT, 0}, {input.wake_fd, POLLIN, 0}};
+    int r = poll(pfd, input.wake_fd >= 0 && !ending ? 2 : 1, ending ? 500 : -1);
+    if (r < 0 && errno != EINTR) return true;  // let the write tell what is wrong
+    if (r > 0 && pfd[0].revents) return true;
+    if (r == 0) return false;
+    if (input.on_wake) input.on_wake();
+  }
+}
+
 void ScrolledOut(const uint8_t* row) {
   if (stopped) return;
   AppendRow(row);
@@ -80,6 +98,10 @@ bool DisplayHeadless() { return started && headless; }
 void HeadlessFlush() {
   size_t done = 0;
   while (!stopped && done < out.size()) {
+    if (!Writable()) {
+      stopped = true;
+      break;
+    }
     ssize_t n = write(1, out.data() + done, out.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
@@ -117,11 +139,14 @@ void HeadlessStop() {
 }
 
 void HeadlessFinish() {
-  if (!started || stopped) return;
+  if (!started || stopped || finishing) return;
+  finishing = true;  // a signal while it is written ends the run without a second copy
   for (int r = 0; r < kRows; ++r) AppendRow(con.cell[r]);
   HeadlessFlush();
   stopped = true;  // written once, whichever way the run ends
 }
+
+void HeadlessEnding() { ending = true; }
 
 void HostNote(std::string_view line) {
   if (!DisplayHeadless()) return;

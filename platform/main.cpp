@@ -154,6 +154,7 @@ void StartOutputs() {
   int sig = status > 128 && status < 128 + NSIG ? status - 128 : 0;
   bool quiet = status == 2 || status == 5;  // a usage error or a failed write: nothing more is written
   if (quiet) HeadlessStop();
+  if (sig) HeadlessEnding();
   SoundFinish(status == 0, !quiet);  // after STOP the last tone is waited for
   TraceFinish();
   DisplayFinish();

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "platform/command_text.h"
+#include "platform/input.h"
 
 namespace {
 
@@ -49,9 +50,14 @@ void Capture(pid_t pid, int out, TextSink sink) {
   bool ended = false, open = true;
   char buf[65536];
   while (open) {
-    pollfd pfd[2] = {{out, POLLIN, 0}, {pidfd, POLLIN, 0}};
-    int r = poll(pfd, pidfd >= 0 && !ended ? 2 : 1, ended ? 0 : pidfd >= 0 ? -1 : 20);
+    // The signal self-pipe too: SIGTERM or SIGHUP ends the run here, as at its default,
+    // even while the command runs (also one that came before the wait began).
+    pollfd pfd[3] = {{out, POLLIN, 0}, {input.wake_fd, POLLIN, 0}, {ended ? -1 : pidfd, POLLIN, 0}};
+    int r = poll(pfd, 3, ended ? 0 : pidfd >= 0 ? -1 : 20);
     if (r < 0 && errno != EINTR) break;
+    if (r < 0 || (pfd[1].revents & POLLIN)) {
+      if (input.on_wake) input.on_wake();
+    }
     if (!ended) {
       int status;
       pid_t w = waitpid(pid, &status, WNOHANG);

@@ -129,9 +129,14 @@ def run_table():
             before = snapshot(folder)
             env = dict(os.environ)
             env.pop("SHELL", None)
-            with open(out, "wb") if out != "pipe" else open(os.devnull, "rb") as sink:
-                p = subprocess.run([RGS] + args, input=keys, cwd=folder, env=env, timeout=30,
+            # The keys as a regular file: each is seen at the same statement every run.
+            keys_file = os.path.join(os.path.dirname(folder), os.path.basename(folder) + ".keys")
+            with open(keys_file, "wb") as f:
+                f.write(keys)
+            with open(out, "wb") if out != "pipe" else open(os.devnull, "rb") as sink, open(keys_file, "rb") as k:
+                p = subprocess.run([RGS] + args, stdin=k, cwd=folder, env=env, timeout=30,
                                    stdout=subprocess.PIPE if out == "pipe" else sink, stderr=subprocess.PIPE)
+            os.remove(keys_file)
             text = (p.stdout or b"").decode("utf-8", "replace")
             got_err = p.stderr.decode("utf-8", "replace")
             where = f"{name} (rgs {' '.join(args)}): "
@@ -188,6 +193,46 @@ def signals_end_the_run():
             rows = out.decode().split("\n")[:-1]
             if p.returncode != -sig or err or len(rows) != 25 or rows[0] != "waiting":
                 problems.append(f"{sig.name}: status {p.returncode}, stderr {err!r}, rows {rows[:3]}")
+    return problems
+
+
+def signals_end_blocked_runs():
+    """SIGTERM ends the run also while its transcript waits for a reader that takes nothing,
+    and while EXEC waits for a command (as at its default, before rgs caught it)."""
+    problems = []
+    with tempfile.TemporaryDirectory() as folder:
+        write_scripts(folder)
+        with open(os.path.join(folder, "exec.rgs"), "wb") as f:
+            f.write(b"DISPLAY before\r\nEXEC echo started; sleep 8\r\nSTOP\r\n")
+        rd, wr = os.pipe()
+        try:
+            env = dict(os.environ, SHELL="/bin/sh")
+            for name, script, out in (("a reader that takes nothing", "loop.rgs", wr),
+                                      ("a command that runs on", "exec.rgs", subprocess.PIPE)):
+                p = subprocess.Popen([RGS, "--trace", "t.txt", script], cwd=folder, env=env, stdin=subprocess.PIPE,
+                                     stdout=out, stderr=subprocess.PIPE)
+                # Standing still: the pipe full (the trace is written as the run goes), or the command started.
+                mark = b"GOTO" if script == "loop.rgs" else b"EXEC"
+                if not wait_for_file(os.path.join(folder, "t.txt"), mark, p):
+                    problems.append(f"{name}: the run never got going")
+                time.sleep(0.3)
+                p.send_signal(signal.SIGTERM)
+                try:
+                    p.wait(timeout=3)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+                    problems.append(f"{name}: still running 3 s after SIGTERM")
+                err = p.stderr.read()
+                for f in (p.stdin, p.stdout, p.stderr):
+                    if f:
+                        f.close()
+                if p.returncode != -signal.SIGTERM or err:
+                    problems.append(f"{name}: status {p.returncode}, stderr {err!r}")
+                os.remove(os.path.join(folder, "t.txt"))
+        finally:
+            os.close(rd)
+            os.close(wr)
     return problems
 
 
@@ -320,7 +365,8 @@ def main():
     # A shell started in the background ignores SIGINT, and so would the shells started
     # here: the loop that Ctrl+C must stop needs it at its default.
     signal.signal(signal.SIGINT, signal.SIG_DFL)
-    problems = run_table() + signals_end_the_run() + tone_waits_end_at_once() + closed_pipe() + terminal_cases()
+    problems = (run_table() + signals_end_the_run() + signals_end_blocked_runs() + tone_waits_end_at_once() +
+                closed_pipe() + terminal_cases())
     print("\n".join(problems) if problems else f"cli: {len(CASES)} table cases and the signal, pipe and terminal cases passed")
     return 1 if problems else 0
 
