@@ -9,18 +9,22 @@
 std::string NumberText(float v) {
   if (std::isinf(v) || std::isnan(v)) Raise(6);
   if (v == 0.0f) return " 0";
-  std::string out(1, v < 0 ? '-' : ' ');
+  char sign = v < 0 ? '-' : ' ';
   double a = std::fabs(static_cast<double>(v));
 
   // A whole number of at most seven digits is its own seven-digit form: the digits as
   // they stand, with no rounding and no exponent.
   if (a < 1e7 && a == std::floor(a)) {
-    char digits[8];
-    int n = 0;
-    for (long w = static_cast<long>(a); w > 0; w /= 10) digits[n++] = static_cast<char>('0' + w % 10);
-    while (n > 0) out.push_back(digits[--n]);
-    return out;
+    // Written from the end of a buffer that has the sign's place before it, and
+    // made a string once.
+    char text[8];
+    char* p = text + sizeof text;
+    for (long w = static_cast<long>(a); w > 0; w /= 10) *--p = static_cast<char>('0' + w % 10);
+    *--p = sign;
+    return std::string(p, static_cast<size_t>(text + sizeof text - p));
   }
+
+  std::string out(1, sign);
 
   // Eighteen significant digits, rounded ties-to-even from the exact binary value.
   char buf[40];
