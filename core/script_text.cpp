@@ -4,38 +4,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/utf8.h"
 #include "platform/cp437.h"
 
 namespace {
 
 constexpr char kCtrlZ = 26;
 
-// The UTF-8 sequence at p: its length when it is a valid character (its code point in
-// *cp), 0 when it is not, -1 when the n bytes are a valid start that goes on past them.
-int ReadUtf8(const unsigned char* p, size_t n, uint32_t* cp) {
-  unsigned b = p[0];
-  if (b < 0x80) {
-    *cp = b;
-    return 1;
-  }
-  int len;
-  uint32_t v, least;
-  if (b >= 0xC2 && b <= 0xDF) len = 2, v = b & 0x1F, least = 0x80;
-  else if (b >= 0xE0 && b <= 0xEF) len = 3, v = b & 0x0F, least = 0x800;
-  else if (b >= 0xF0 && b <= 0xF4) len = 4, v = b & 0x07, least = 0x10000;
-  else return 0;
-  for (int k = 1; k < len; ++k) {
-    if (static_cast<size_t>(k) >= n) return -1;
-    if ((p[k] & 0xC0) != 0x80) return 0;
-    v = v << 6 | (p[k] & 0x3Fu);
-  }
-  // Overlong forms, surrogates and code points past Unicode are not characters.
-  if (v < least || (v >= 0xD800 && v <= 0xDFFF) || v > 0x10FFFF) return 0;
-  *cp = v;
-  return len;
-}
-
-const unsigned char* U(const char* p) { return reinterpret_cast<const unsigned char*>(p); }
+const uint8_t* U(const char* p) { return reinterpret_cast<const uint8_t*>(p); }
 
 }  // namespace
 
@@ -59,13 +35,12 @@ void FormatScan::Feed(std::string_view piece) {
   while (carried > 0 && !piece.empty()) {
     carry[carried++] = piece.front();
     piece.remove_prefix(1);
-    uint32_t c;
-    int r = ReadUtf8(U(carry), static_cast<size_t>(carried), &c);
-    if (r == 0) {
+    Utf8Read r = ReadUtf8(U(carry), static_cast<size_t>(carried));
+    if (r.kind == Utf8Read::kInvalid) {
       invalid = true;
       return;
     }
-    if (r > 0) {
+    if (r.kind == Utf8Read::kChar) {
       multibyte = true;
       carried = 0;
     }
@@ -77,19 +52,18 @@ void FormatScan::Feed(std::string_view piece) {
       ++i;
       continue;
     }
-    uint32_t c;
-    int r = ReadUtf8(U(p + i), n - i, &c);
-    if (r == 0) {
+    Utf8Read r = ReadUtf8(U(p + i), n - i);
+    if (r.kind == Utf8Read::kInvalid) {
       invalid = true;
       return;
     }
-    if (r < 0) {
+    if (r.kind == Utf8Read::kCut) {
       carried = static_cast<int>(n - i);
       std::memcpy(carry, p + i, n - i);
       return;
     }
     multibyte = true;
-    i += static_cast<size_t>(r);
+    i += r.size;
   }
 }
 
@@ -153,33 +127,31 @@ void AppendDecoded(std::string& out, std::string_view utf8) {
   const char* p = utf8.data();
   size_t n = utf8.size(), i = 0;
   while (i < n) {
-    uint32_t c;
-    int r = static_cast<unsigned char>(p[i]) < 0x80 ? 1 : ReadUtf8(U(p + i), n - i, &c);
-    if (r <= 1) {
+    Utf8Read r = ReadUtf8(U(p + i), n - i);
+    if (r.kind != Utf8Read::kChar || r.size == 1) {
       out.push_back(p[i++]);
       continue;
     }
-    int code = Cp437FromUnicode(c);
+    int code = Cp437FromUnicode(r.cp);
     out.push_back(code < 0 ? '?' : static_cast<char>(code));
-    i += static_cast<size_t>(r);
+    i += r.size;
   }
 }
 
 size_t FindUtf8Text(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (static_cast<unsigned char>(bytes[i]) < 0x80) continue;
-    uint32_t c;
-    if (ReadUtf8(U(bytes.data() + i), bytes.size() - i, &c) > 1 && Cp437FromUnicode(c) >= 0) return i;
+    Utf8Read r = ReadUtf8(U(bytes.data() + i), bytes.size() - i);
+    if (r.kind == Utf8Read::kChar && r.size > 1 && Cp437FromUnicode(r.cp) >= 0) return i;
   }
   return std::string_view::npos;
 }
 
 size_t FindNonUtf8(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
-    uint32_t c;
-    int r = ReadUtf8(U(bytes.data() + i), bytes.size() - i, &c);
-    if (r <= 0) return i;
-    i += static_cast<size_t>(r);
+    Utf8Read r = ReadUtf8(U(bytes.data() + i), bytes.size() - i);
+    if (r.kind != Utf8Read::kChar) return i;
+    i += r.size;
   }
   return std::string_view::npos;
 }

@@ -1,6 +1,7 @@
 // The key decoder: CSI and SS3 sequences of xterm-like terminals, UTF-8, control bytes.
 #include "platform/keys.h"
 
+#include "core/utf8.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -202,39 +203,15 @@ Decoded Ss3(const uint8_t* p, size_t n, bool at_end) {
 // start no valid sequence are dropped from a terminal; headless input takes such a byte
 // as the code page 437 character it is, so a file of such bytes keeps its keys.
 Decoded Utf8(const uint8_t* p, size_t n, bool at_end, bool terminal) {
-  uint8_t b = p[0];
-  size_t len = 0;
-  uint8_t lo = 0x80, hi = 0xBF;  // the range of the second byte: no overlong forms, no
-                                 // surrogates, nothing beyond U+10FFFF
-  if (b >= 0xC2 && b <= 0xDF) {
-    len = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    len = 3;
-    if (b == 0xE0) lo = 0xA0;
-    if (b == 0xED) hi = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    len = 4;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;
+  Utf8Read r = ReadUtf8(p, n);
+  if (r.kind == Utf8Read::kCut && !at_end) return Make(KeyEvent::kNeedMore, 0);
+  if (r.kind == Utf8Read::kChar) {
+    int code = Cp437FromUnicode(r.cp);
+    if (code < 32 || code == 127) return Make(KeyEvent::kDropped, r.size);
+    return Make(KeyEvent::kKey, r.size, static_cast<uint8_t>(code));
   }
-  size_t bad = 1;  // bytes that make no character
-  if (len > 0) {
-    char32_t cp = b & (0x7F >> len);
-    size_t i = 1;
-    for (; i < len; ++i) {
-      if (i >= n && !at_end) return Make(KeyEvent::kNeedMore, 0);
-      if (i >= n || p[i] < (i == 1 ? lo : 0x80) || p[i] > (i == 1 ? hi : 0xBF)) break;
-      cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    if (i == len) {
-      int code = Cp437FromUnicode(cp);
-      if (code < 32 || code == 127) return Make(KeyEvent::kDropped, len);
-      return Make(KeyEvent::kKey, len, static_cast<uint8_t>(code));
-    }
-    bad = i;
-  }
-  if (!terminal) return Make(KeyEvent::kKey, 1, b);
-  return Make(KeyEvent::kDropped, bad);
+  if (!terminal) return Make(KeyEvent::kKey, 1, p[0]);
+  return Make(KeyEvent::kDropped, r.size);
 }
 
 }  // namespace
