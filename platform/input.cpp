@@ -70,6 +70,15 @@ bool IsRegularFile(int fd) {
   return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// True when an unread byte is in the buffer, once what the input holds ready has been
+// read without waiting.
+bool UnreadReady() {
+  if (input.pos < input.len) return true;
+  if (input.eof) return false;
+  InputFill(0);
+  return input.pos < input.len;
+}
+
 }  // namespace
 
 void InputInit(int fd, bool terminal) {
@@ -152,11 +161,7 @@ Key KeyWait() {
 
 bool KeyPoll(Key& key) {
   for (;;) {
-    if (input.pos == input.len) {
-      if (input.eof) return false;
-      InputFill(0);
-      if (input.pos == input.len) return false;
-    }
+    if (!UnreadReady()) return false;
     Decoded d = input.decoder.Next(input.buf + input.pos, input.len - input.pos, input.eof);
     if (d.event == KeyEvent::kNeedMore) return false;  // the rest of a sequence is on its way
     if (Take(d, key)) return true;
@@ -170,13 +175,9 @@ namespace {
 // claim, so an LF after it is Enter.
 bool CtrlSIsNext() {
   for (;;) {
-    if (input.pos == input.len) {
-      if (input.eof) return false;
-      // A regular file always answers; a pipe may have nothing yet, and the ticker
-      // brings the boundary back here soon.
-      InputFill(0);
-      if (input.pos == input.len) return false;
-    }
+    // A regular file always answers; a pipe may have nothing yet, and the input ticker
+    // brings the boundary back here soon.
+    if (!UnreadReady()) return false;
     uint8_t b = input.buf[input.pos];
     if (b == 10 && input.decoder.after_cr) {
       ++input.pos;
@@ -191,7 +192,7 @@ bool CtrlSIsNext() {
   }
 }
 
-// Frames at a statement boundary at most this often; the tickers ask more often than that.
+// Frames at a statement boundary at most this often; the input ticker asks every 10 ms.
 constexpr int64_t kFrameNs = 18 * 1000 * 1000;
 
 }  // namespace
