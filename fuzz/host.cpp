@@ -125,14 +125,7 @@ void FuzzReset(const std::string& script_path, const std::string& keys, int colu
       (!keys.empty() && pwrite(keys_fd, keys.data(), keys.size(), 0) != static_cast<ssize_t>(keys.size())) ||
       lseek(keys_fd, 0, SEEK_SET) != 0)
     std::abort();
-  input.eof = false;
-  input.debug_request = false;
-  host_attention.store(true);  // the first statement looks at the keys
-  input.wake_fd = -1;
-  input.on_wake = nullptr;
-  input.pos = input.len = 0;
-  input.decoder = KeyDecoder{};
-  InputInit(keys_fd, false);
+  InputInit(keys_fd, false);  // nothing of the previous run's keys is kept
 
   // The first open is a real one, so nothing of the previous run's script is kept; later
   // reopens may hold the script in memory as usual.

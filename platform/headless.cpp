@@ -68,12 +68,13 @@ void AppendRow(const uint8_t* row) {
 // takes nothing for a while gets nothing more. False: give up.
 bool Writable() {
   for (;;) {
-    pollfd pfd[2] = {{1, POLLOUT, 0}, {input.wake_fd, POLLIN, 0}};
-    int r = poll(pfd, input.wake_fd >= 0 && !ending ? 2 : 1, ending ? 500 : -1);
+    int wake = InputWakeFd();
+    pollfd pfd[2] = {{1, POLLOUT, 0}, {wake, POLLIN, 0}};
+    int r = poll(pfd, wake >= 0 && !ending ? 2 : 1, ending ? 500 : -1);
     if (r < 0 && errno != EINTR) return true;  // let the write tell what is wrong
     if (r > 0 && pfd[0].revents) return true;
     if (r == 0) return false;
-    if (input.on_wake) input.on_wake();
+    InputWake();
   }
 }
 

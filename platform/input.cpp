@@ -16,10 +16,25 @@
 #include "platform/sleep.h"
 #include "platform/watch.h"
 
-KeyInput input;
 std::atomic<bool> host_attention{true};
 
 namespace {
+
+struct KeyInput {
+  int fd = 0;
+  bool terminal = false;     // a terminal: Alt keys, Ctrl+S looked for in all typed bytes
+  bool eof = false;          // no more bytes will come
+  bool debug_request = false;  // a Ctrl+S met while keys were read, not yet honoured
+  int64_t synced_ns = 0;       // when a statement boundary last brought the display up to date
+  // The tickers and the signal handlers raise host_attention (platform/host.h).
+  int wake_fd = -1;             // read end of the signal self-pipe, polled beside fd
+  void (*on_wake)() = nullptr;  // handles what the self-pipe announced
+  uint8_t buf[4096];
+  size_t pos = 0, len = 0;
+  KeyDecoder decoder;
+};
+
+KeyInput input;
 
 // Typed keys are taken out of order here: Ctrl+C, Ctrl+S and Ctrl+Z act at once, wherever they
 // stand in the typed-ahead bytes.
@@ -84,9 +99,51 @@ bool UnreadReady() {
 void InputInit(int fd, bool terminal) {
   input.fd = fd;
   input.terminal = terminal;
+  input.eof = false;
+  input.debug_request = false;
+  input.synced_ns = 0;
+  input.wake_fd = -1;
+  input.on_wake = nullptr;
+  input.pos = input.len = 0;
+  input.decoder = KeyDecoder{};
   input.decoder.terminal = terminal;
-  if (!IsRegularFile(fd)) StartTicker();
+  host_attention.store(true, std::memory_order_relaxed);  // the next boundary looks at the keys
+  if (fd >= 0 && !IsRegularFile(fd)) StartTicker();
 }
+
+void InputSetWake(int fd, void (*on_wake)()) {
+  input.wake_fd = fd;
+  input.on_wake = on_wake;
+}
+
+int InputWakeFd() { return input.wake_fd; }
+
+void InputWake() {
+  if (input.on_wake) input.on_wake();
+}
+
+bool InputTerminal() { return input.terminal; }
+
+bool InputTakesTyped() {
+  return input.terminal && !input.eof && !(input.pos == 0 && input.len == sizeof input.buf);
+}
+
+bool InputDebugPending() { return input.debug_request; }
+
+bool InputBytesRead() { return input.len > 0 || input.eof; }
+
+const uint8_t* InputPending(size_t& n) {
+  n = input.len - input.pos;
+  return input.buf + input.pos;
+}
+
+void InputCut(size_t at, size_t n) {
+  uint8_t* p = input.buf + input.pos + at;
+  std::memmove(p, p + n, input.len - input.pos - at - n);
+  input.len -= n;
+}
+
+void InputExpectReports(int n) { input.decoder.want_report = n; }
 
 bool InputFill(int timeout_ms) {
   if (input.eof) return false;

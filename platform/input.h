@@ -5,26 +5,34 @@
 
 #include "platform/keys.h"
 
-struct KeyInput {
-  int fd = 0;
-  bool terminal = false;     // a terminal: Alt keys, Ctrl+S looked for in all typed bytes
-  bool eof = false;          // no more bytes will come
-  bool debug_request = false;  // a Ctrl+S met while keys were read, not yet honoured
-  int64_t synced_ns = 0;       // when a statement boundary last brought the display up to date
-  // The tickers and the signal handlers raise host_attention (platform/host.h).
-  int wake_fd = -1;             // read end of the signal self-pipe, polled beside fd
-  void (*on_wake)() = nullptr;  // handles what the self-pipe announced
-  uint8_t buf[4096];
-  size_t pos = 0, len = 0;
-  KeyDecoder decoder;
-};
+// The one owner of the key input: its buffer, its decoder and the debugger request.
+// Everything else reaches them through the functions below.
 
-extern KeyInput input;
-
+// Starts reading keys from `fd` (a terminal when `terminal`), with everything read so
+// far, the decoder's state and a pending request dropped; signals are not watched yet.
 void InputInit(int fd, bool terminal);
-// Reads what is there without waiting (or waits up to timeout_ms, -1 for ever); false at
-// the end. Typed in a terminal, a Ctrl+C ends the run at once and a Ctrl+S becomes the
-// debugger request; neither stays in the buffer.
+// The read end of the signal self-pipe, polled beside the keys, and what handles it.
+void InputSetWake(int fd, void (*on_wake)());
+// The self-pipe's read end (-1 when there is none), for a wait that polls it beside its
+// own descriptor, and the handling of what it announced, when a handler is set.
+int InputWakeFd();
+void InputWake();
+// The keys come from a terminal.
+bool InputTerminal();
+// Typed bytes can be taken now: a terminal, not at its end, with room in the buffer.
+bool InputTakesTyped();
+// A Ctrl+S was met while keys were read and is not yet honoured.
+bool InputDebugPending();
+// True once anything was read from the keys since InputInit, or their end was met.
+bool InputBytesRead();
+
+// The bytes read and not yet taken as keys, for a terminal's reply to be looked for
+// among them, and the cutting out of a reply found there (`n` bytes from `at`).
+const uint8_t* InputPending(size_t& n);
+void InputCut(size_t at, size_t n);
+// Cursor-position reports still to come, which the decoder drops.
+void InputExpectReports(int n);
+
 bool InputFill(int timeout_ms);
 
 // The key services of the host table (platform/host.h) for a terminal or headless input.

@@ -7,11 +7,11 @@
 std::atomic<bool> host_signalled{false};
 
 void HostSignalsSlow() {
-  if (host_signalled.exchange(false, std::memory_order_relaxed) && input.on_wake) input.on_wake();
+  if (host_signalled.exchange(false, std::memory_order_relaxed) ) InputWake();
 }
 
 void HostInterrupts() {
   HostSignals();
   // Typed keys are read on the way: a Ctrl+C among them ends the run, a Ctrl+S is kept.
-  if (input.terminal) InputFill(0);
+  if (InputTerminal()) InputFill(0);
 }

@@ -174,7 +174,7 @@ void StartOutputs() {
     sigprocmask(SIG_UNBLOCK, &s, nullptr);
     // Ctrl+C typed in raw mode reached rgs alone: the whole job gets it, as the terminal
     // would have sent it, so that a shell script running rgs stops too.
-    if (sig == SIGINT && input.terminal && tcgetpgrp(0) == getpgrp()) kill(0, SIGINT);
+    if (sig == SIGINT && InputTerminal() && tcgetpgrp(0) == getpgrp()) kill(0, SIGINT);
     raise(sig);
     _exit(status);
   }

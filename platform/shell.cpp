@@ -52,11 +52,11 @@ void Capture(pid_t pid, int out, TextSink sink) {
   while (open) {
     // The signal self-pipe too: SIGTERM or SIGHUP ends the run here, as at its default,
     // even while the command runs (also one that came before the wait began).
-    pollfd pfd[3] = {{out, POLLIN, 0}, {input.wake_fd, POLLIN, 0}, {ended ? -1 : pidfd, POLLIN, 0}};
+    pollfd pfd[3] = {{out, POLLIN, 0}, {InputWakeFd(), POLLIN, 0}, {ended ? -1 : pidfd, POLLIN, 0}};
     int r = poll(pfd, 3, ended ? 0 : pidfd >= 0 ? -1 : 20);
     if (r < 0 && errno != EINTR) break;
     if (r < 0 || (pfd[1].revents & POLLIN)) {
-      if (input.on_wake) input.on_wake();
+      InputWake();
     }
     if (!ended) {
       int status;

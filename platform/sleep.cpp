@@ -33,11 +33,11 @@ void SleepUntil(int64_t deadline) {
 void WaitUntil(int64_t deadline) {
   for (;;) {
     // Headless input is read only when a key is asked for; a full buffer takes nothing more.
-    if (!input.terminal || input.eof || (input.pos == 0 && input.len == sizeof input.buf)) {
+    if (!InputTakesTyped()) {
       SleepUntil(deadline);
       return;
     }
-    if (input.debug_request) return;
+    if (InputDebugPending()) return;
     int64_t left = deadline - MonotonicNs();
     if (left <= 0) return;
     if (left < 1000000) {  // finer than the input wait can count

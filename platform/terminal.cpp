@@ -78,10 +78,7 @@ void Unblock(int sig) {
 }
 
 void InstallSignals() {
-  if (term.wake[0] < 0) {
-    if (pipe2(term.wake, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    input.wake_fd = term.wake[0];
-  }
+  if (term.wake[0] < 0 && pipe2(term.wake, O_CLOEXEC | O_NONBLOCK) != 0) return;
   for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) Handle(s, OnSignal);
   for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) Handle(s, OnCrash);
 }
@@ -250,7 +247,7 @@ void TerminalKeysStart() {
 
 void SignalsStart() {
   InstallSignals();
-  input.on_wake = OnWake;
+  InputSetWake(term.wake[0], OnWake);
 }
 
 void TerminalStart(int columns) {

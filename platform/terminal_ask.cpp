@@ -1,7 +1,6 @@
 // The terminal's cursor position asked at start, with synchronized output looked for on the way.
 #include <time.h>
 
-#include <cstring>
 #include <string>
 
 #include "platform/input.h"
@@ -20,19 +19,20 @@ bool AskCursor(int& row, int& col) {
   int reports = 0;
   int row2 = 0, col2 = 0;  // the second report
   for (;;) {
-    // Replies are cut out of the buffer wherever they stand.
-    for (size_t i = input.pos; i + 2 < input.len;) {
-      uint8_t* p = input.buf;
+    // Replies are cut out of the pending bytes wherever they stand.
+    size_t n;
+    const uint8_t* p = InputPending(n);
+    for (size_t i = 0; i + 2 < n;) {
       if (p[i] != 27 || p[i + 1] != '[') {
         ++i;
         continue;
       }
       size_t j = i + 2;
-      bool priv = j < input.len && p[j] == '?';
+      bool priv = j < n && p[j] == '?';
       if (priv) ++j;
       int v[3] = {0, 0, 0};
       int nv = 0;
-      while (j < input.len && ((p[j] >= '0' && p[j] <= '9') || p[j] == ';')) {
+      while (j < n && ((p[j] >= '0' && p[j] <= '9') || p[j] == ';')) {
         if (p[j] == ';') {
           if (++nv > 2) break;
         } else {
@@ -42,7 +42,7 @@ bool AskCursor(int& row, int& col) {
         ++j;
       }
       size_t end = 0;
-      if (!priv && nv == 1 && j < input.len && p[j] == 'R') {
+      if (!priv && nv == 1 && j < n && p[j] == 'R') {
         if (reports++ == 0) {
           row = v[0];
           col = v[1];
@@ -52,7 +52,7 @@ bool AskCursor(int& row, int& col) {
         }
         got = true;
         end = j + 1;
-      } else if (priv && nv == 1 && v[0] == 2026 && j + 1 < input.len && p[j] == '$' && p[j + 1] == 'y') {
+      } else if (priv && nv == 1 && v[0] == 2026 && j + 1 < n && p[j] == '$' && p[j + 1] == 'y') {
         term.sync = v[1] == 1 || v[1] == 2;
         end = j + 2;
       }
@@ -60,8 +60,8 @@ bool AskCursor(int& row, int& col) {
         ++i;
         continue;
       }
-      std::memmove(p + i, p + end, input.len - end);
-      input.len -= end - i;
+      InputCut(i, end - i);
+      p = InputPending(n);
     }
     if (reports >= 2) break;
     timespec t;
@@ -77,7 +77,7 @@ bool AskCursor(int& row, int& col) {
     WriteAll(1, blank.data(), blank.size());
   }
   // A late answer is dropped by the decoder, never read as a key.
-  input.decoder.want_report = reports >= 2 ? 0 : 2 - reports;
+  InputExpectReports(reports >= 2 ? 0 : 2 - reports);
   return got;
 }
 

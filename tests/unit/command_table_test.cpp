@@ -120,16 +120,16 @@ class CommandTableTest : public ::testing::Test {
     for (int i = 0; i < 20; ++i) keys += "1\r";
     ASSERT_EQ(write(fds[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     close(fds[1]);
-    input.pos = input.len = 0;
-    input.eof = false;
-    input.decoder = KeyDecoder{};
-    InputInit(fds[0], true);
+    keys_fd = fds[0];
+    InputInit(keys_fd, true);
   }
   void CloseKeys() {
-    if (input.fd > 2) close(input.fd);
-    input.fd = -1;
+    if (keys_fd > 2) close(keys_fd);
+    keys_fd = -1;
+    InputInit(-1, false);
   }
-  bool KeysRead() const { return input.len > 0 || input.eof; }
+  bool KeysRead() const { return InputBytesRead(); }
+  int keys_fd = -1;
 
   // The code of the run-time error the statement raises, 0 for none.
   int Run(const std::string& statement, Handler h) {
