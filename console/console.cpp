@@ -75,10 +75,8 @@ void PrintText(std::string_view text) {
   if (!con.deferred && static_cast<size_t>(con.col) + len - 1 > width && len <= width) NewLine();
   if (!con.deferred && static_cast<size_t>(con.col) + len <= width) {
     // The whole text fits before the last column: PutChar's rules come down to a copy.
-    if (len > 0) {
-      std::memcpy(&con.cell[con.row - 1][con.col - 1], text.data(), len);
-      std::memset(&con.written[con.row - 1][con.col - 1], 1, len);
-    }
+    std::memcpy(&con.cell[con.row - 1][con.col - 1], text.data(), len);
+    std::memset(&con.written[con.row - 1][con.col - 1], 1, len);
     con.col += static_cast<int>(len);
     return;
   }
