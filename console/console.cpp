@@ -57,7 +57,10 @@ void PutChar(uint8_t c) {
   PayDeferred();
   con.cell[con.row - 1][con.col - 1] = c;
   con.written[con.row - 1][con.col - 1] = 1;
-  if (++con.col <= con.width) return;
+  if (++con.col > con.width) WrapCursor();
+}
+
+void WrapCursor() {
   if (con.row >= 24) {
     con.deferred = true;
     con.row = 24;

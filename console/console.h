@@ -24,6 +24,9 @@ extern Console con;
 
 void ConsoleInit(int width, int row, int col);  // take over a display with the cursor here
 void PutChar(uint8_t c);
+// The cursor past the last column: on to the next row's start; at the bottom to row 24,
+// column 1 with the scroll owed to the next write.
+void WrapCursor();
 void PrintText(std::string_view text);  // line-fit rule, then PutChar for each character
 void NewLine();
 void ClearScreen();

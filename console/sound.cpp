@@ -53,15 +53,8 @@ void CommandChar(uint8_t c, bool control) {
       int next = (con.col - 1) / 8 * 8 + 9;
       if (next <= con.width) {
         con.col = next;
-      } else if (con.row >= 24) {
-        // Past the last column: on to the next line as a written character goes, the
-        // scroll owed at the bottom.
-        con.deferred = true;
-        con.row = 24;
-        con.col = 1;
       } else {
-        ++con.row;
-        con.col = 1;
+        WrapCursor();  // past the last column: on as a written character goes
       }
     }
   }
