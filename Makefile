@@ -3,6 +3,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 MEMCHECK_BUILD ?= build-memcheck
+WEB_BUILD  ?= build-web
 DEB_BUILD  ?= build-deb
 DEB_OUT    ?= .
 FUZZ_SECONDS ?= 60
@@ -14,8 +15,11 @@ DEB_PACKAGES   = dpkg-dev file
 TEST_PACKAGES  = clang libgtest-dev libgmock-dev googletest python3 python3-pyte tmux \
                  groff-base libclang-rt-14-dev libbenchmark-dev procps \
                  lintian man-db vim bash-completion zsh nodejs bindfs
+# The web edition: Debian's emscripten, whose optimizer needs acorn from Debian's node modules.
+WEB_PACKAGES   = cmake make emscripten node-acorn nodejs
+NODE_MODULES   = /usr/share/nodejs:/usr/lib/nodejs
 
-.PHONY: all run test deps test-deps unit install uninstall deb clean fuzz memcheck stress
+.PHONY: all run test deps test-deps unit install uninstall deb clean fuzz memcheck stress web
 
 all: $(BUILD)/rgs
 
@@ -40,14 +44,22 @@ deps:
 	$(call install_missing,$(BUILD_PACKAGES))
 
 test-deps:
-	$(call install_missing,$(BUILD_PACKAGES) $(DEB_PACKAGES) $(TEST_PACKAGES),npm)
+	$(call install_missing,$(BUILD_PACKAGES) $(DEB_PACKAGES) $(TEST_PACKAGES) $(WEB_PACKAGES),npm)
 
 run: deps all
 	$(BUILD)/rgs examples/demo.rgs
 
-# Every test twice: a release build with g++, and clang with AddressSanitizer and UBSan.
-# Configuring again finds the test tools that test-deps has just installed.
-test: test-deps
+# The web edition into build-web/: the page (index.html) and rgs-node.js for Node.js.
+web:
+	$(call install_missing,$(WEB_PACKAGES))
+	@test -f $(WEB_BUILD)/CMakeCache.txt || NODE_PATH=$(NODE_MODULES) emcmake cmake -S web -B $(WEB_BUILD) \
+	  -DCMAKE_BUILD_TYPE=Release >/dev/null
+	NODE_PATH=$(NODE_MODULES) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# Every test twice: a release build with g++, and clang with AddressSanitizer and UBSan
+# (the web edition's tests in the first). Configuring again finds the test tools that
+# test-deps has just installed, and the web build.
+test: test-deps web
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DRGS_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -102,6 +114,6 @@ deb:
 	cp $(DEB_BUILD)/rgs_*.deb $(DEB_OUT)/
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(MEMCHECK_BUILD) $(DEB_BUILD) rgs_*.deb
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(MEMCHECK_BUILD) $(DEB_BUILD) $(WEB_BUILD) rgs_*.deb
 
 FORCE:

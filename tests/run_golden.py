@@ -12,7 +12,10 @@ A case is NAME.rgs in a feature folder, with optional files beside it:
                (default: just {script})
   NAME.env     extra environment variables, NAME=VALUE one per line
   NAME.time    the allowed wall-clock time of the run in seconds: "MIN MAX"
-Usage: run_golden.py --rgs BIN [--update] DIR_OR_CASE...
+Usage: run_golden.py --rgs BIN [--node] [--skip FILE] [--update] DIR_OR_CASE...
+  --node       BIN is a script for Node.js (the web edition's rgs-node.js)
+  --skip FILE  cases left out, one a line: the case's path (relative to FILE's folder),
+               then why it cannot run with this BIN
 """
 import argparse
 import difflib
@@ -54,7 +57,7 @@ def read(path, default=None, binary=False):
         return f.read()
 
 
-def run_case(rgs, script, update, extra_env=None):
+def run_case(rgs, script, update, extra_env=None, runner=()):
     base = script[:-4]
     folder, name = os.path.split(script)
     keys = read(base + ".keys")
@@ -75,7 +78,7 @@ def run_case(rgs, script, update, extra_env=None):
         keys_file.write(stdin)
         keys_file.seek(0)
         try:
-            p = subprocess.run([rgs] + argv, stdin=keys_file, capture_output=True, cwd=folder or ".",
+            p = subprocess.run(list(runner) + [rgs] + argv, stdin=keys_file, capture_output=True, cwd=folder or ".",
                                env=env, timeout=30)
         except subprocess.TimeoutExpired:
             return [f"{script}: timed out"]
@@ -121,6 +124,8 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--rgs", required=True)
     ap.add_argument("--update", action="store_true", help="write the actual results as expected")
+    ap.add_argument("--node", action="store_true", help="run BIN with Node.js")
+    ap.add_argument("--skip", help="a file of cases to leave out, each with its reason")
     ap.add_argument("paths", nargs="+")
     a = ap.parse_args()
     rgs = os.path.abspath(a.rgs)
@@ -131,9 +136,17 @@ def main():
                 cases += [os.path.join(root, f) for f in files if f.endswith(".rgs")]
         else:
             cases.append(p)
+    skipped = set()
+    if a.skip:
+        base = os.path.dirname(os.path.abspath(a.skip))
+        for line in read(a.skip).splitlines():
+            if line.strip() and not line.startswith("#"):
+                skipped.add(os.path.normpath(os.path.join(base, line.split()[0])))
+    cases = [c for c in cases if os.path.normpath(os.path.abspath(c)) not in skipped]
+    runner = ("node",) if a.node else ()
     failed = 0
     for case in sorted(cases):
-        problems = run_case(rgs, case, a.update)
+        problems = run_case(rgs, case, a.update, runner=runner)
         if problems:
             failed += 1
             print("\n".join(problems))

@@ -1,0 +1,46 @@
+// The display of the web host: the transcript under Node.js, the page's console in a page.
+#include <emscripten.h>
+
+#include <string>
+
+#include "console/console.h"
+#include "platform/cp437.h"
+#include "platform/display.h"
+#include "web/web.h"
+
+// Shows the screen: `text` is the 25 rows as UTF-8, trailing blanks removed, joined by
+// line feeds; `cells` the codes of 25 rows of 80 cells, `width` of them in use.
+EM_JS(void, web_show, (const char* text, const uint8_t* cells, int width, int row, int col, int cursor), {
+  if (Module.rgsPage)
+    Module.rgsPage.show(UTF8ToString(text), HEAPU8.subarray(cells, cells + 25 * 80), width, row, col, cursor);
+});
+
+namespace {
+
+bool IsBlank(uint8_t c) { return c == ' ' || c == 0 || c == 255; }
+
+void ShowPage() {
+  static std::string text;
+  text.clear();
+  for (int r = 0; r < kRows; ++r) {
+    int end = con.width;
+    while (end > 0 && IsBlank(con.cell[r][end - 1])) --end;
+    for (int c = 0; c < end; ++c) AppendGlyph(text, con.cell[r][c]);
+    if (r + 1 < kRows) text.push_back('\n');
+  }
+  int row = con.deferred ? kRows : con.row, col = con.deferred ? 1 : con.col;
+  web_show(text.c_str(), &con.cell[0][0], con.width, row, col, con.cursor_visible ? 1 : 0);
+}
+
+}  // namespace
+
+void WebDisplaySync() {
+  if (web_page) ShowPage();
+  else HeadlessFlush();
+}
+
+void WebNote(std::string_view line) {
+  if (web_page) return;
+  HeadlessFlush();  // the transcript so far comes first where both go to one place
+  std::fprintf(stderr, "rgs: %.*s\n", static_cast<int>(line.size()), line.data());
+}

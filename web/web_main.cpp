@@ -1,0 +1,258 @@
+// rgs for the web: the command line, start-up and every way the run ends, under Node.js
+// or in a page, with the web host's table.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/keyboard.h"
+#include "core/cycle.h"
+#include "core/error.h"
+#include "core/script.h"
+#include "core/state.h"
+#include "core/trace.h"
+#include "diagnostics/check.h"
+#include "diagnostics/report.h"
+#include "platform/display.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "platform/outputs.h"
+#include "web/web.h"
+
+Host host;
+bool web_page = false;
+std::atomic<bool> host_attention{true};  // kept raised: every boundary looks (web/web_keys.cpp)
+std::atomic<bool> watch_attention{false};
+
+// Is this run in a page (the page's glue is there) or under Node.js?
+EM_JS(int, web_in_page, (), { return Module.rgsPage ? 1 : 0; });
+
+// The end: under Node.js the process ends with `status` (by its signal for 128 + N); in a
+// page the page is told, and this run waits for ever (the page starts a new one).
+EM_ASYNC_JS(void, web_end, (int status), {
+  if (Module.rgsPage) {
+    Module.rgsPage.ended(status);
+    return new Promise(function () {});
+  }
+  if (status > 128) {
+    var names = require('os').constants.signals;
+    for (var n in names)
+      if (names[n] === status - 128) process.kill(process.pid, n);
+  }
+  process.exit(status);
+});
+
+namespace {
+
+[[noreturn]] void WebEnd(int status) {
+  std::fflush(nullptr);
+  web_end(status);
+  std::abort();
+}
+
+constexpr const char* kVersion = RGS_VERSION;  // project()'s version, from CMakeLists.txt
+constexpr const char* kUsageLine =
+    "usage: rgs [--columns 40|80] [--wav FILE] [--trace FILE] [SCRIPT]";
+
+void Usage() {
+  std::printf(
+      "%s\n"
+      "       rgs --check SCRIPT...\n"
+      "       rgs --help | --version\n"
+      "\n"
+      "Runs an RGS script on a 25 x 80 text console. Without SCRIPT it asks for the\n"
+      "file name; \".RGS\" is added to a name without a \".\".\n"
+      "\n"
+      "  --columns 40|80  console width (default 80)\n"
+      "  --wav FILE       also render the speaker's tones into a WAV file\n"
+      "  --trace FILE     write every statement, jump and error to FILE\n"
+      "  --check SCRIPT   report likely faults in each SCRIPT without running it\n"
+      "  --help           show this help\n"
+      "  --version        show the version\n"
+      "\n"
+      "With standard input or output not a terminal, keys are read from standard\n"
+      "input and the screen is written to standard output as a transcript.\n"
+      "Exit status: 0 after STOP, 1 when the script cannot be opened, 2 for a usage\n"
+      "error, 3 when input ends while a key is awaited, 4 when it ends at the debugger\n"
+      "prompt after an error, 5 when a write fails, 128+N when signal N ends the run\n"
+      "(130 for Ctrl+C).\n",
+      kUsageLine);
+}
+
+void Version() {
+  std::printf("rgs %s\n", kVersion);
+  std::printf("sound: %s\n", web_page ? "Web Audio" : "--wav only (built without an audio library)");
+}
+
+// A usage error: one line naming the problem, nothing on standard output, status 2.
+// Found before the run starts or, for a script typed at the prompt, once its name is known.
+[[noreturn]] void UsageError(const std::string& problem, bool see_help) {
+  std::fprintf(stderr, "rgs: %s%s\n", problem.c_str(), see_help ? " (see rgs --help)" : "");
+  OutputsDiscard();
+  HostExit(2);
+}
+
+struct Options {
+  int columns = 0;  // 0: the default for the display
+  bool check = false;  // --check: the scripts are read, not run
+  const char* script = nullptr;
+  std::vector<std::string> checked;  // the scripts --check reads
+};
+
+Options ParseArgs(int argc, char** argv) {
+  Options o;
+  bool options_done = false;  // after "--" every argument is a script
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    std::string value;
+    // An option with a value: "--name VALUE" or "--name=VALUE".
+    auto take = [&](const char* name, const char* what) {
+      std::string n = name;
+      if (a == n) {
+        if (i + 1 >= argc) UsageError("option " + n + " needs " + what, true);
+        value = argv[++i];
+      } else if (a.rfind(n + "=", 0) == 0) {
+        value = a.substr(n.size() + 1);
+      } else {
+        return false;
+      }
+      if (value.empty()) UsageError("option " + n + " needs " + what, true);
+      return true;
+    };
+    if (options_done || a.size() < 2 || a[0] != '-') {
+      if (!o.script) o.script = argv[i];
+      o.checked.push_back(argv[i]);
+    } else if (a == "--") {
+      options_done = true;
+    } else if (a == "--help") {
+      Usage();
+      WebEnd(0);
+    } else if (a == "--version") {
+      Version();
+      WebEnd(0);
+    } else if (take("--columns", "40 or 80")) {
+      if (value == "40") o.columns = 40;
+      else if (value == "80") o.columns = 80;
+      else UsageError("option --columns takes 40 or 80, not " + value, true);
+    } else if (take("--wav", "a file name")) {
+      wav_output.path = value;
+    } else if (take("--trace", "a file name")) {
+      trace_output.path = value;
+    } else if (a == "--check") {
+      o.check = true;
+    } else {
+      UsageError("unknown option " + a, true);
+    }
+  }
+  if (o.check && !o.script) UsageError("option --check needs a script", true);
+  if (!o.check && o.checked.size() > 1) UsageError("extra argument " + o.checked[1], true);
+  return o;
+}
+
+// The outputs are written only once they are known not to be the script.
+void CheckOutputsAgainst(const std::string& path) {
+  std::string problem = OutputsCheckScript(path);
+  if (!problem.empty()) UsageError(problem, false);
+}
+
+// Opens the outputs; a failure now is still a usage error, ended cleanly by HostExit.
+void StartOutputs() {
+  std::string problem;
+  std::FILE* wav = OutputOpen(wav_output, problem);
+  std::FILE* trace = problem.empty() ? OutputOpen(trace_output, problem) : nullptr;
+  if (!problem.empty()) {
+    if (wav) std::fclose(wav);
+    UsageError(problem, false);
+  }
+  WebSoundStart(wav, wav_output.path.c_str());
+  if (trace) TraceOpen(trace, trace_output.path.c_str());
+}
+
+// The end of the run, behind HostExit.
+[[noreturn]] void WebExit(int status) {
+  bool quiet = status == 2 || status == 5;  // a usage error or a failed write: nothing more is written
+  if (quiet && !web_page) HeadlessStop();
+  WebSoundFinish(status == 0, !quiet);  // after STOP the last tone is waited for
+  TraceFinish();
+  if (web_page) WebDisplaySync();
+  else HeadlessFinish();
+  if (status == 3 && DebuggerAfterReport) {
+    std::fputs("rgs: input ended at the debugger prompt\n", stderr);
+    status = 4;
+  } else if (status == 3) {
+    std::fputs("rgs: input ended\n", stderr);
+  }
+  WebEnd(status);
+}
+
+// The web host's table: keys, time, tones, the display and files; no command interpreter,
+// so EXEC raises error 5.
+Host WebHost() {
+  Host h;
+  h.key_wait = WebKeyWait;
+  h.key_poll = WebKeyPoll;
+  h.attention = WebAttention;
+  h.display_sync = WebDisplaySync;
+  h.display_headless = [] { return !web_page; };
+  h.mode_enter = [] {};
+  h.mode_leave = [] {};
+  h.note = WebNote;
+  h.delay = WebDelay;
+  h.now_ns = WebNowNs;
+  h.tone_queue = WebToneQueue;
+  h.tone_stop = WebToneStop;
+  h.shell_program = []() -> const char* { return nullptr; };
+  h.shell_run = [](const char*, const std::string&, TextSink) { return 5; };
+  h.file_open = [](const std::string& name, std::string* resolved) { return FileOpen(name, resolved); };
+  h.file_regular_size = FileRegularSize;
+  h.file_read = FileRead;
+  h.file_seek = FileSeek;
+  h.file_close = FileClose;
+  h.file_exists = FileExists;
+  h.watch_open = WebWatchOpen;
+  h.watch_hold = WebWatchHold;
+  h.watch_held_valid = WebWatchHeldValid;
+  h.watch_sync = WebWatchSync;
+  h.exit = WebExit;
+  return h;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  web_page = web_in_page() != 0;
+  host = WebHost();
+  Options opt = ParseArgs(argc, argv);
+  if (opt.check) WebEnd(RunCheck(opt.checked));
+  if (std::string problem = OutputsCheck(); !problem.empty()) UsageError(problem, false);
+  if (opt.script) {
+    ScriptPath = ArgumentScriptPath(opt.script);
+    CheckOutputsAgainst(ScriptPath);
+  }
+  WebKeysStart();
+  con.width = opt.columns ? opt.columns : 80;
+  if (web_page) ConsoleInit(con.width, 1, 1);
+  else DisplayStartHeadless();
+
+  if (!opt.script) {
+    for (const char* p = "FILENAME?"; *p; ++p) PutChar(static_cast<uint8_t>(*p));
+    std::string line = ReadLine();
+    NewLine();
+    ScriptPath = DefaultExtension(TextField(line));
+    CheckOutputsAgainst(ScriptPath);
+  }
+  StartOutputs();
+  try {
+    ScriptOpen();
+  } catch (const RunError& e) {
+    ReportValues v;
+    v.code = e.code;
+    PrintReportLines(v);
+    ReportCannotOpen(e.code);
+    HostExit(1);
+  }
+  StatementCycle();
+}

@@ -1,0 +1,31 @@
+// Time on the web host: the page's clock, and waits that hand the page its turn (Asyncify).
+#include <emscripten.h>
+
+#include "web/web.h"
+
+// Resolves after `ms` milliseconds; with ms < 0 only at the next key press, and in a page
+// a key press ends any wait early. ms = 0 just lets the page handle its events.
+EM_ASYNC_JS(void, web_wait_ms, (double ms), {
+  if (Module.rgsPage) return Module.rgsPage.wait(ms);
+  if (ms > 0) return new Promise(function (r) { setTimeout(r, ms); });
+});
+
+int64_t WebNowNs() { return static_cast<int64_t>(emscripten_get_now() * 1e6); }
+
+void WebWait(int64_t ns) { web_wait_ms(ns < 0 ? -1.0 : static_cast<double>(ns) / 1e6); }
+
+// DELAY: keys typed meanwhile are kept for later; in a page a Ctrl+S cuts it short (the
+// debugger opens before the next statement) and a Ctrl+C ends the run.
+void WebDelay(int64_t ns) {
+  if (ns <= 0) return;
+  int64_t start = WebNowNs();
+  int64_t deadline = ns > INT64_MAX - start ? INT64_MAX : start + ns;
+  host.display_sync();
+  for (;;) {
+    int64_t left = deadline - WebNowNs();
+    if (left <= 0) break;
+    WebWait(left);
+    if (web_page && WebTypedControls()) break;  // honoured at the next statement boundary
+  }
+  host.watch_sync();
+}
