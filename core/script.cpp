@@ -105,7 +105,8 @@ void OpenForReal() {
   }
   bool reported = false;
   // The path the lookup found is kept for messages that name the file.
-  int fd = sf.literal_only ? host.file_open(ScriptPath, &sf.opened) : host.watch_open(ScriptPath, &reported, &sf.opened);
+  std::string name = ScriptFileName();
+  int fd = sf.literal_only ? host.file_open(name, &sf.opened) : host.watch_open(name, &reported, &sf.opened);
   long long size = host.file_regular_size(fd);
   if (reported && size >= 0 && size <= kImageLimit) {
     std::string& bytes = sf.scratch;

@@ -7,6 +7,9 @@ RegisterFile reg;
 Statement StatementText;
 Statement PreviousStatement;
 std::string ScriptPath;
+bool ScriptPathTyped = false;
+
+std::string ScriptFileName() { return ScriptPathTyped ? ScriptPath.substr(0, 255) : ScriptPath; }
 
 namespace {
 

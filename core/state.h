@@ -30,6 +30,11 @@ extern Statement StatementText;
 extern Statement PreviousStatement;
 // The script's name after the default-extension rule; never changes once set.
 extern std::string ScriptPath;
+// True when ScriptPath was typed at the FILENAME? prompt: then only its first 255
+// characters name the file. A SCRIPT argument names it with every byte.
+extern bool ScriptPathTyped;
+// The name the script file is opened by, from ScriptPath.
+std::string ScriptFileName();
 
 // Makes StatementText an owned copy of text (for start-up and tests).
 void SetStatementText(std::string_view text);

@@ -97,8 +97,7 @@ bool ResolveIgnoringCase(const std::string& name, std::string& out, bool& missin
 
 }  // namespace
 
-int FileOpen(const std::string& typed, FileLookup* lookup) {
-  std::string name = typed.substr(0, 255);
+int FileOpen(const std::string& name, FileLookup* lookup) {
   if (name.find_first_of("*?") != std::string::npos) Raise(64);
   std::string resolved = name;
   std::vector<std::string> folders;

@@ -76,8 +76,7 @@ struct Watch {
   std::mutex mu;  // guards everything below between the thread and the interpreter
 
   // The reading held in memory.
-  std::string name;         // as typed
-  std::string path;         // the part of it that is looked up (its first 255 characters)
+  std::string path;         // the name it was opened by
   FileLookup lookup;        // how the open found the file
   long long opened_ns = 0;  // real-time clock, just before the open
   FileStamp typed, file;    // the name as typed, and the file read
@@ -324,8 +323,7 @@ bool watch_detail::TimesSettled(long long mtime_ns, long long ctime_ns, long lon
 
 int WatchOpen(const std::string& name, bool* reported, std::string* resolved) {
   std::lock_guard<std::mutex> lock(w.mu);
-  w.name = name;
-  w.path = name.substr(0, 255);
+  w.path = name;
   w.stale = false;
   w.armed = false;
   w.cover_failed = false;

@@ -1,0 +1,1 @@
+GOTO shownDISPLAY wrong: the jump reads the file anewLBLshownDISPLAY cut/long.R: a typed name counts by its first 255 charactersSTOP
