@@ -12,10 +12,10 @@ A case is NAME.rgs in a feature folder, with optional files beside it:
                (default: just {script})
   NAME.env     extra environment variables, NAME=VALUE one per line
   NAME.time    the allowed wall-clock time of the run in seconds: "MIN MAX"
-Usage: run_golden.py --rgs BIN [--node] [--skip FILE] [--update] DIR_OR_CASE...
-  --node       BIN is a script for Node.js (the web edition's rgs-node.js)
-  --skip FILE  cases left out, one a line: the case's path (relative to FILE's folder),
-               then why it cannot run with this BIN
+Usage: run_golden.py --rgs BIN [--node] [--no-shell] [--update] DIR_OR_CASE...
+  --node      BIN is a script for Node.js (the web edition's rgs-node.js)
+  --no-shell  BIN has no command interpreter (the web edition): the cases whose .env
+              sets SHELL, which run commands with EXEC, are left out
 """
 import argparse
 import difflib
@@ -125,7 +125,7 @@ def main():
     ap.add_argument("--rgs", required=True)
     ap.add_argument("--update", action="store_true", help="write the actual results as expected")
     ap.add_argument("--node", action="store_true", help="run BIN with Node.js")
-    ap.add_argument("--skip", help="a file of cases to leave out, each with its reason")
+    ap.add_argument("--no-shell", action="store_true", help="leave out the cases that set SHELL")
     ap.add_argument("paths", nargs="+")
     a = ap.parse_args()
     rgs = os.path.abspath(a.rgs)
@@ -136,13 +136,14 @@ def main():
                 cases += [os.path.join(root, f) for f in files if f.endswith(".rgs")]
         else:
             cases.append(p)
-    skipped = set()
-    if a.skip:
-        base = os.path.dirname(os.path.abspath(a.skip))
-        for line in read(a.skip).splitlines():
-            if line.strip() and not line.startswith("#"):
-                skipped.add(os.path.normpath(os.path.join(base, line.split()[0])))
-    cases = [c for c in cases if os.path.normpath(os.path.abspath(c)) not in skipped]
+    if a.no_shell:
+        def sets_shell(case):
+            env = read(case[:-4] + ".env") or ""
+            return any(l.startswith("SHELL=") and l[6:].strip() for l in env.splitlines())
+        left_out = [c for c in cases if sets_shell(c)]
+        cases = [c for c in cases if c not in left_out]
+        if left_out:
+            print(f"{len(left_out)} left out: they run commands through a shell, which this rgs has not")
     runner = ("node",) if a.node else ()
     failed = 0
     for case in sorted(cases):

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/input.h"
 #include "platform/keys.h"
 #include "web/web.h"
 
@@ -187,3 +188,7 @@ bool WebAttention() {
   in.debug_request = false;
   return asked;
 }
+
+// The transcript's waits look at the platform's wake descriptor; the web host has none.
+int InputWakeFd() { return -1; }
+void InputWake() {}
