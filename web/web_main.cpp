@@ -242,7 +242,8 @@ int main(int argc, char** argv) {
     std::string line = ReadLine();
     NewLine();
     ScriptPath = DefaultExtension(TextField(line));
-    CheckOutputsAgainst(ScriptPath);
+    ScriptPathTyped = true;
+    CheckOutputsAgainst(ScriptFileName());
   }
   StartOutputs();
   try {
