@@ -4,6 +4,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 MEMCHECK_BUILD ?= build-memcheck
 WEB_BUILD  ?= build-web
+WEB_TREE   ?= build-web-tree
 DEB_BUILD  ?= build-deb
 DEB_OUT    ?= .
 FUZZ_SECONDS ?= 60
@@ -14,9 +15,10 @@ BUILD_PACKAGES = cmake make g++ libasound2-dev
 DEB_PACKAGES   = dpkg-dev file
 TEST_PACKAGES  = clang libgtest-dev libgmock-dev googletest python3 python3-pyte tmux \
                  groff-base libclang-rt-14-dev libbenchmark-dev procps \
-                 lintian man-db vim bash-completion zsh nodejs bindfs
-# The web edition: Debian's emscripten, whose optimizer needs acorn from Debian's node modules.
-WEB_PACKAGES   = cmake make emscripten node-acorn nodejs
+                 lintian man-db vim bash-completion zsh nodejs bindfs chromium python3-websocket
+# The web edition: Debian's emscripten, whose optimizer needs acorn from Debian's node modules,
+# and the console fonts the page's font is drawn from.
+WEB_PACKAGES   = cmake make python3 emscripten node-acorn nodejs console-setup-linux
 NODE_MODULES   = /usr/share/nodejs:/usr/lib/nodejs
 
 .PHONY: all run test deps test-deps unit install uninstall deb clean fuzz memcheck stress web
@@ -49,12 +51,13 @@ test-deps:
 run: deps all
 	$(BUILD)/rgs examples/demo.rgs
 
-# The web edition into build-web/: the page (index.html) and rgs-node.js for Node.js.
+# The web edition into build-web/: the page (index.html) and rgs-node.js for Node.js; the
+# build's own files go to build-web-tree/.
 web:
 	$(call install_missing,$(WEB_PACKAGES))
-	@test -f $(WEB_BUILD)/CMakeCache.txt || NODE_PATH=$(NODE_MODULES) emcmake cmake -S web -B $(WEB_BUILD) \
-	  -DCMAKE_BUILD_TYPE=Release >/dev/null
-	NODE_PATH=$(NODE_MODULES) cmake --build $(WEB_BUILD) -j $(JOBS)
+	@test -f $(WEB_TREE)/CMakeCache.txt || NODE_PATH=$(NODE_MODULES) emcmake cmake -S web -B $(WEB_TREE) \
+	  -DCMAKE_BUILD_TYPE=Release -DRGS_WEB_OUT=$(abspath $(WEB_BUILD)) >/dev/null
+	NODE_PATH=$(NODE_MODULES) cmake --build $(WEB_TREE) -j $(JOBS)
 
 # Every test twice: a release build with g++, and clang with AddressSanitizer and UBSan
 # (the web edition's tests in the first). Configuring again finds the test tools that
@@ -114,6 +117,6 @@ deb:
 	cp $(DEB_BUILD)/rgs_*.deb $(DEB_OUT)/
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(MEMCHECK_BUILD) $(DEB_BUILD) $(WEB_BUILD) rgs_*.deb
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(MEMCHECK_BUILD) $(DEB_BUILD) $(WEB_BUILD) $(WEB_TREE) rgs_*.deb
 
 FORCE:

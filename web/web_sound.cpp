@@ -11,15 +11,16 @@
 #include "web/web.h"
 
 // From unit `from` on, what will sound: count spans of three numbers (hz, start, end in
-// player units since the run began). The page replaces what it had scheduled from there.
-EM_JS(void, web_tones, (double from, const double* spans, int count), {
+// player units since the run began, at `epoch` on the page's clock in milliseconds). The
+// page replaces what it had scheduled from there.
+EM_JS(void, web_tones, (double epoch, double from, const double* spans, int count), {
   if (!Module.rgsPage) return;
   var list = [];
   for (var i = 0; i < count; i++) {
     var p = spans / 8 + 3 * i;
     list.push({hz: HEAPF64[p], start: HEAPF64[p + 1], end: HEAPF64[p + 2]});
   }
-  Module.rgsPage.tones(from, list);
+  Module.rgsPage.tones(epoch, from, list);
 });
 
 namespace {
@@ -40,6 +41,8 @@ int64_t UnitsToNs(int64_t units) {
   return static_cast<int64_t>(static_cast<double>(units) * 2048.0 / 1193182.0 * 1e9);
 }
 
+double EpochMs() { return static_cast<double>(epoch_ns) / 1e6; }
+
 void Advance(int64_t now) {
   ToneAdvance(schedule, now, played);
   // Only a WAV file needs the tones that are over.
@@ -56,7 +59,7 @@ void Tell(int64_t from) {
     flat.push_back(static_cast<double>(s.start));
     flat.push_back(static_cast<double>(s.end));
   }
-  web_tones(static_cast<double>(from), flat.data(), static_cast<int>(ahead.size()));
+  web_tones(EpochMs(), static_cast<double>(from), flat.data(), static_cast<int>(ahead.size()));
 }
 
 // Waits until the clock reaches `unit` (in a page a Ctrl+C ends the run meanwhile).
@@ -95,7 +98,7 @@ void WebToneQueue(int hz, int ticks) {
 // Silence from the next tick, waited for as the player does: the page is told at once.
 void WebToneStop() {
   int64_t at = NextTick(NowUnits());
-  if (web_page) web_tones(static_cast<double>(at), nullptr, 0);
+  if (web_page) web_tones(EpochMs(), static_cast<double>(at), nullptr, 0);
   WaitForUnit(at);
   Advance(at);
   ToneDrop(schedule, at, played);

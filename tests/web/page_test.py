@@ -1,0 +1,286 @@
+#!/usr/bin/env python3
+"""The web page in headless Chromium, driven through the DevTools protocol.
+
+Each case loads build-web/index.html from the file system with a script in the address,
+and compares the page's #screen with the final screen of the native rgs run on the same
+script and key bytes. Keys are typed as real key events; the tones the page schedules are
+read back; a screenshot of the console must show text.
+Usage: page_test.py --rgs build/rgs --web build-web [--chromium /usr/bin/chromium]
+"""
+import argparse
+import base64
+import json
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+import zlib
+
+import websocket  # Debian's python3-websocket
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+
+
+class Browser:
+    def __init__(self, chromium):
+        self.profile = tempfile.mkdtemp(prefix="rgs-chromium-")
+        args = [chromium, "--headless", "--disable-gpu", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", "--no-first-run",
+                "--no-default-browser-check", "--user-data-dir=" + self.profile,
+                "--remote-debugging-port=0", "about:blank"]
+        if os.geteuid() == 0:
+            args.insert(1, "--no-sandbox")
+        self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        port = None
+        deadline = time.monotonic() + 60
+        while port is None and time.monotonic() < deadline:
+            line = self.proc.stderr.readline()
+            if not line and self.proc.poll() is not None:
+                raise SystemExit("chromium did not start")
+            m = re.search(r"DevTools listening on ws://[^:]+:(\d+)/", line)
+            if m:
+                port = int(m.group(1))
+        if port is None:
+            raise SystemExit("chromium gave no DevTools address")
+        pages = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list"))
+        page = next(p for p in pages if p.get("type") == "page")
+        self.ws = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=60)
+        self.next_id = 0
+
+    def call(self, method, **params):
+        self.next_id += 1
+        self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        while True:
+            msg = json.loads(self.ws.recv())
+            if msg.get("id") == self.next_id:
+                if "error" in msg:
+                    raise RuntimeError(f"{method}: {msg['error']}")
+                return msg.get("result", {})
+
+    def eval(self, expr):
+        r = self.call("Runtime.evaluate", expression=expr, returnByValue=True, awaitPromise=True)
+        if "exceptionDetails" in r:
+            raise RuntimeError(f"{expr}: {r['exceptionDetails']}")
+        return r["result"].get("value")
+
+    def wait_for(self, expr, what, seconds=30):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if self.eval(expr):
+                return
+            time.sleep(0.05)
+        raise AssertionError(f"timed out waiting for {what}; the screen:\n{self.screen()}")
+
+    def screen(self):
+        return self.eval("document.getElementById('screen').textContent")
+
+    def close(self):
+        try:
+            self.ws.close()
+        finally:
+            self.proc.terminate()
+            self.proc.wait(timeout=30)
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+
+# Real key events: (key, code, virtual key code, text).
+NAMED = {
+    "Enter": ("Enter", "Enter", 13, "\r"), "Escape": ("Escape", "Escape", 27, ""),
+    "Backspace": ("Backspace", "Backspace", 8, ""), "F1": ("F1", "F1", 112, ""),
+    "F10": ("F10", "F10", 121, ""), "F12": ("F12", "F12", 123, ""),
+    "ArrowLeft": ("ArrowLeft", "ArrowLeft", 37, ""), "ArrowUp": ("ArrowUp", "ArrowUp", 38, ""),
+    "Home": ("Home", "Home", 36, ""),
+}
+
+
+def press(b, name, ctrl=False):
+    if name in NAMED:
+        key, code, vk, text = NAMED[name]
+    else:
+        key, code, vk, text = name, "Key" + name.upper() if name.isalpha() else "", ord(name.upper()), name
+    mods = 2 if ctrl else 0
+    if ctrl:
+        text = ""
+    b.call("Input.dispatchKeyEvent", type="keyDown" if text else "rawKeyDown", key=key, code=code,
+           windowsVirtualKeyCode=vk, text=text, unmodifiedText=text, modifiers=mods)
+    b.call("Input.dispatchKeyEvent", type="keyUp", key=key, code=code, windowsVirtualKeyCode=vk,
+           modifiers=mods)
+
+
+def native_screen(rgs, script, keys):
+    """The final screen of the native headless run, as #screen holds it."""
+    with tempfile.TemporaryDirectory() as d:
+        path = os.path.join(d, "SCRIPT.RGS")
+        with open(path, "wb") as f:
+            f.write(script)
+        keys_path = os.path.join(d, "keys")
+        with open(keys_path, "wb") as f:
+            f.write(keys)
+        with open(keys_path, "rb") as k:
+            p = subprocess.run([rgs, "SCRIPT.RGS"], stdin=k, capture_output=True, cwd=d, timeout=60)
+    lines = p.stdout.decode("utf-8").split("\n")[:-1]
+    return "\n".join(lines[-25:]), p.returncode
+
+
+def page_url(web, script, keys=b""):
+    url = "file://" + os.path.abspath(os.path.join(web, "index.html")) + "#run="
+    url += base64.urlsafe_b64encode(script).decode().rstrip("=")
+    if keys:
+        url += "&keys=" + base64.b64encode(keys).decode()
+    return url
+
+
+def load(b, url):
+    b.call("Page.navigate", url="about:blank")
+    b.call("Page.navigate", url=url)
+    b.wait_for("window.rgsRun && window.rgsRun.started !== undefined || !!window.rgsRun", "the run to start")
+
+
+def decode_keys(text):
+    sys.path.insert(0, os.path.join(ROOT, "tests"))
+    from run_golden import decode_keys as decode
+    return decode(text)
+
+
+def png_pixels(data):
+    """Width, height and rows of RGB(A) bytes of an 8-bit PNG without interlace."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    pos, idat = 8, b""
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        if kind == b"IHDR":
+            w, h, depth, colour = struct.unpack(">IIBB", body[:10])
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + n
+    assert depth == 8 and colour in (2, 6)
+    bpp = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = w * bpp
+    rows, prev = [], bytearray(stride)
+    for y in range(h):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            c = prev[i - bpp] if i >= bpp else 0
+            up = prev[i]
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + up) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + up) // 2) & 255
+            elif f == 4:
+                p = a + up - c
+                pa, pb, pc = abs(p - a), abs(p - up), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else up if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        prev = line
+    return w, h, bpp, rows
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--rgs", required=True, help="the native rgs, for the expected screens")
+    ap.add_argument("--web", required=True, help="the web build's folder")
+    ap.add_argument("--chromium", default=shutil.which("chromium") or "/usr/bin/chromium")
+    a = ap.parse_args()
+    a.rgs = os.path.abspath(a.rgs)
+    failures = []
+
+    def check(cond, what):
+        if not cond:
+            failures.append(what)
+            print("FAIL:", what)
+
+    b = Browser(a.chromium)
+    try:
+        b.call("Page.enable")
+        b.call("Runtime.enable")
+        b.call("Emulation.setDeviceMetricsOverride", width=1300, height=1000, deviceScaleFactor=1, mobile=False)
+
+        # 1. Script and keys from the address: the golden key case, every key from the address.
+        case = os.path.join(ROOT, "tests", "scripts", "input", "getkey")
+        script = open(case + ".rgs", "rb").read()
+        keys = decode_keys(open(case + ".keys", encoding="utf-8").read())
+        want, status = native_screen(a.rgs, script, keys)
+        load(b, page_url(a.web, script, keys))
+        b.wait_for("window.rgsRun.ended !== null", "the address's run to end")
+        check(b.screen() == want, "the address's script and keys: #screen differs from the transcript\n"
+              + b.screen() + "\n--- expected\n" + want)
+        check(b.eval("window.rgsRun.ended") == status, "the address's run: status")
+
+        # The screenshot of that screen: lit and dark pixels in the console.
+        shot = base64.b64decode(b.call("Page.captureScreenshot", format="png")["data"])
+        rect = b.eval("(() => { const r = document.getElementById('console').getBoundingClientRect();"
+                      " return [r.left, r.top, r.width, r.height]; })()")
+        w, h, bpp, rows = png_pixels(shot)
+        x0, y0, cw, ch = (int(v) for v in rect)
+        lit = dark = 0
+        for y in range(y0 + 2, min(h, y0 + ch - 2), 2):
+            row = rows[y]
+            for x in range(x0 + 2, min(w, x0 + cw - 2), 2):
+                v = row[x * bpp]
+                lit += v > 128
+                dark += v < 32
+        total = lit + dark
+        check(total > 0 and 0.005 < lit / total < 0.5, f"the screenshot: {lit} lit and {dark} dark pixels")
+
+        # 2. The same keys typed as real key events, with arrows, F1 and Backspace.
+        load(b, page_url(a.web, script))
+        typed = ["A", "Enter", "F1", "F1", "ArrowLeft", "Escape", "Backspace", "ArrowUp",
+                 "x", "F12", "F1", "F10", "Home", "Escape", "x", "g", "Enter", "é", "Escape"]
+        b.wait_for("document.getElementById('screen').textContent.includes('Press a key')", "the prompt")
+        for k in typed:
+            press(b, k)
+        b.wait_for("window.rgsRun.ended !== null", "the typed run to end")
+        check(b.screen() == want, "typed keys: #screen differs from the transcript\n" + b.screen()
+              + "\n--- expected\n" + want)
+
+        # 3. Ctrl+S while a key is awaited: the debugger opens after that key, as headless
+        # input with the Ctrl+S byte just after it does, and G goes on.
+        script = b"GETKEY 1 Key\nDISPNUM 1\nDISPLAY after\nSTOP\n"
+        want, _ = native_screen(a.rgs, script, b"a\x13G\r")
+        load(b, page_url(a.web, script))
+        b.wait_for("document.getElementById('screen').textContent.includes('Key')", "the prompt")
+        press(b, "s", ctrl=True)
+        press(b, "a")
+        b.wait_for("document.getElementById('screen').textContent.includes('DEBUG')", "the debugger")
+        press(b, "G")
+        press(b, "Enter")
+        b.wait_for("window.rgsRun.ended !== null", "the Ctrl+S run to end")
+        check(b.screen() == want, "Ctrl+S: #screen differs\n" + b.screen() + "\n--- expected\n" + want)
+
+        # 4. Tones: BEEP is 400 Hz for 10 ticks, ALERT 467, 533 and 600 Hz for 6 each, back to
+        # back, and the end of the run waits for them.
+        load(b, page_url(a.web, b"BEEP\nALERT\nSTOP\n"))
+        b.wait_for("window.rgsRun.ended !== null", "the tones' run to end")
+        tones = b.eval("window.rgsToneLog.map(t => [t.hz, t.start, t.end])")
+        hz = [t[0] for t in tones]
+        lengths = [t[2] - t[1] for t in tones]
+        check(hz == [400, 467, 533, 600], f"tone frequencies {hz}")
+        check(lengths == [320, 192, 192, 192], f"tone lengths in 1/32 ticks {lengths}")
+        check(all(tones[i][1] == tones[i - 1][2] for i in range(1, len(tones))), f"tones back to back {tones}")
+
+        # 5. Ctrl+C with nothing selected ends the run (status 130).
+        load(b, page_url(a.web, b"GETKEY 1 Key\nSTOP\n"))
+        b.wait_for("document.getElementById('screen').textContent.includes('Key')", "the prompt")
+        press(b, "c", ctrl=True)
+        b.wait_for("window.rgsRun.ended !== null", "Ctrl+C to end the run")
+        check(b.eval("window.rgsRun.ended") == 130, "Ctrl+C: status")
+    finally:
+        b.close()
+    print(f"{len(failures)} failed" if failures else "all passed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
