@@ -2,6 +2,7 @@
 #include "console/tones.h"
 
 #include <algorithm>
+#include <chrono>
 
 TonePlayer player;
 
@@ -64,6 +65,12 @@ void ToneForecast(const ToneSchedule& s, const std::vector<ToneSpan>& played, in
 
 namespace {
 
+// Every change is told to the waiting threads, and counted for the output's waits.
+void Notify(TonePlayer& p) {
+  ++p.changes;
+  p.cv.notify_all();
+}
+
 // The player thread: takes tones when their turn comes and carries out a stop, sleeping
 // until the sounding tone ends, the stop is due or something is queued.
 void PlayerLoop() {
@@ -78,7 +85,7 @@ void PlayerLoop() {
       p.stop_at = -1;
       ++p.stops;
     }
-    p.cv.notify_all();
+    Notify(p);
     int64_t wake = -1;
     if (p.schedule.sounding) wake = p.schedule.current.end;
     else if (p.schedule.count > 0) wake = p.schedule.waiting[p.schedule.head].queued;
@@ -98,6 +105,7 @@ void PlayerStart(ToneClock clock) {
     p.stop_at = -1;
     p.stops = 0;
     p.quit = false;
+    p.output_finish = p.output_quit = false;
     p.running = true;
     p.clock = clock;
   }
@@ -116,7 +124,7 @@ void PlayerQueue(int hz, int ticks) {
   // The player notifies whenever it takes a tone, so this wait ends when there is room.
   while (!ToneHasRoom(p.schedule)) p.clock.wait(p.cv, lock, -1);
   ToneAppend(p.schedule, {hz, ticks, p.clock.now()});
-  p.cv.notify_all();
+  Notify(p);
 }
 
 namespace {
@@ -150,7 +158,7 @@ void PlayerStop() {
   std::unique_lock<std::mutex> lock(p.mutex);
   if (!p.running) return;
   p.stop_at = NextTick(p.clock.now());
-  p.cv.notify_all();
+  Notify(p);
   while (p.stop_at >= 0) p.clock.wait(p.cv, lock, -1);
 }
 
@@ -166,10 +174,35 @@ int64_t PlayerFinish(bool wait) {
   }
   if (!p.played.empty()) end = std::max(end, p.played.back().end);
   p.quit = true;
-  p.cv.notify_all();
+  Notify(p);
   lock.unlock();
   p.thread.join();
   lock.lock();
   p.running = false;
   return end;
+}
+
+PlayerLook PlayerOutputLook() {
+  std::lock_guard<std::mutex> lock(player.mutex);
+  return {player.stops, player.changes, player.output_finish, player.output_quit};
+}
+
+void PlayerOutputForecast(int64_t unit, std::vector<ToneSpan>& spans) {
+  std::lock_guard<std::mutex> lock(player.mutex);
+  ToneForecast(player.schedule, player.played, unit, spans);
+}
+
+void PlayerOutputWait(const PlayerLook& look, int64_t timeout_us) {
+  TonePlayer& p = player;
+  std::unique_lock<std::mutex> lock(p.mutex);
+  auto changed = [&] { return p.changes != look.changes; };
+  if (timeout_us < 0) p.cv.wait(lock, changed);
+  else p.cv.wait_for(lock, std::chrono::microseconds(timeout_us), changed);
+}
+
+void PlayerOutputEnd(bool finish) {
+  TonePlayer& p = player;
+  std::lock_guard<std::mutex> lock(p.mutex);
+  (finish ? p.output_finish : p.output_quit) = true;
+  Notify(p);
 }

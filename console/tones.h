@@ -63,7 +63,10 @@ struct TonePlayer {
   std::vector<ToneSpan> played;  // every tone that has sounded, in order; the last may still sound
   int64_t stop_at = -1;          // a stop asked for, at this unit
   uint64_t stops = 0;            // stops done, so an output can throw away what it rendered ahead
+  uint64_t changes = 0;          // notifications so far, so an output's wait misses none
   bool running = false, quit = false;
+  // The end asked of an output thread (PlayerOutputEnd): play out what is scheduled, or stop at once.
+  bool output_finish = false, output_quit = false;
   ToneClock clock{};
   std::thread thread;
 };
@@ -79,6 +82,23 @@ void PlayerQueue(int hz, int ticks);  // waits only while 32 tones are waiting
 bool PlayerWaitRoom(int64_t units);  // queueing would not wait
 bool PlayerWaitDone(int64_t units);  // the last tone has ended and no stop is pending
 void PlayerStop();                  // at the next tick: silence, every tone dropped
+
+// For an output that renders the tones a little ahead of the clock on a thread of its own
+// (an audio device): the player's lock stays inside these calls.
+struct PlayerLook {
+  uint64_t stops = 0;    // stops done so far
+  uint64_t changes = 0;  // for PlayerOutputWait: a change after this look ends the wait at once
+  bool finish = false;   // the output is to play out what is scheduled, then end
+  bool quit = false;     // the output is to end at once
+};
+PlayerLook PlayerOutputLook();
+// The tones that sound from `unit` on (ToneForecast of the schedule as it is now).
+void PlayerOutputForecast(int64_t unit, std::vector<ToneSpan>& spans);
+// Waits until the player changes after `look`, or `timeout_us` microseconds (-1: no limit).
+void PlayerOutputWait(const PlayerLook& look, int64_t timeout_us);
+// Asks the output thread to end: after playing out what is scheduled (`finish`), or at once.
+void PlayerOutputEnd(bool finish);
+
 // Ends the player: waits until the last tone has ended (when `wait`), otherwise cuts it
 // off now. Returns the unit at which the run's sound ends.
 int64_t PlayerFinish(bool wait);

@@ -26,8 +26,6 @@ constexpr int64_t kAheadSamples = kWavRate * 30 / 1000;
 
 std::chrono::steady_clock::time_point audio_epoch;
 std::thread audio_thread;
-bool audio_quit = false;    // cut off at once (guarded by player.mutex)
-bool audio_finish = false;  // play out what is scheduled, then close (guarded by player.mutex)
 
 // Opening can still take long with some sound servers; the end of the run does not wait
 // for it. Once given up, the thread never touches the player again.
@@ -126,12 +124,14 @@ void AudioLoop() {
   std::vector<ToneSpan> spans;
   int16_t buf[kBlock];
   bool failed = false;
-  std::unique_lock<std::mutex> lock(player.mutex);
-  while (!audio_quit && !failed) {
+  PlayerLook look;
+  while (!failed) {
+    look = PlayerOutputLook();
+    if (look.quit) break;
     int64_t now = NowSample();
-    if (player.stops != stops_seen) {
+    if (look.stops != stops_seen) {
       // A stop: what was rendered ahead must not sound.
-      stops_seen = player.stops;
+      stops_seen = look.stops;
       if (pos >= 0) snd_pcm_drop(pcm);
       pos = -1;
       syn.level = 0.0;
@@ -143,17 +143,16 @@ void AudioLoop() {
     }
     if (pos >= 0 && pos - now > kAheadSamples) {
       // Far enough ahead: sleep until the clock catches up (a stop or new tone wakes us).
-      player.cv.wait_for(lock, std::chrono::microseconds((pos - now - kAheadSamples) * 1000000 / kWavRate + 1));
+      PlayerOutputWait(look, (pos - now - kAheadSamples) * 1000000 / kWavRate + 1);
       continue;
     }
     int64_t from = pos >= 0 ? pos : now;
-    ToneForecast(player.schedule, player.played, SampleToUnit(from), spans);
+    PlayerOutputForecast(SampleToUnit(from), spans);
     if (spans.empty() && syn.level == 0.0) {
-      if (audio_finish) break;
-      player.cv.wait(lock);  // the player notifies on every change
+      if (look.finish) break;
+      PlayerOutputWait(look, -1);  // the player notifies on every change
       continue;
     }
-    lock.unlock();
     if (pos < 0) {
       snd_pcm_prepare(pcm);
       pos = from;
@@ -161,10 +160,8 @@ void AudioLoop() {
     Render(syn, spans, pos, kBlock, buf);
     failed = !WriteAll(pcm, buf, kBlock);
     pos += kBlock;
-    lock.lock();
   }
-  bool play_out = !audio_quit && !failed;
-  lock.unlock();
+  bool play_out = !look.quit && !failed;
   if (play_out) {
     // Wait on the schedule for what the device still holds, then drop: never drain.
     int64_t left = pos - NowSample();
@@ -181,7 +178,6 @@ const char* AudioBackend() { return "ALSA"; }
 
 void AudioStart(std::chrono::steady_clock::time_point epoch) {
   audio_epoch = epoch;
-  audio_quit = audio_finish = false;
   open_done = open_abandoned = false;
   audio_thread = std::thread(AudioLoop);
 }
@@ -197,11 +193,7 @@ void AudioFinish(bool wait) {
       return;
     }
   }
-  {
-    std::lock_guard<std::mutex> lock(player.mutex);
-    (wait ? audio_finish : audio_quit) = true;
-    player.cv.notify_all();
-  }
+  PlayerOutputEnd(wait);
   audio_thread.join();
 }
 
