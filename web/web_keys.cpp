@@ -7,23 +7,59 @@
 #include "platform/keys.h"
 #include "web/web.h"
 
-// Under Node.js: reads standard input into buf, blocking; 0 at its end. In a page: the
-// bytes of the address's keys, all at once, then 0.
-EM_JS(int, web_read_keys, (uint8_t* buf, int max), {
+// Is standard input a regular file (under Node.js)? Its bytes are then read as they are
+// needed, so each key is seen at the same statement every run.
+EM_JS(int, web_keys_regular, (), {
+  if (Module.rgsPage) return 1;
+  try {
+    return require('fs').fstatSync(0).isFile() ? 1 : 0;
+  } catch (e) {
+    return 1;  // no standard input: a read ends it at once
+  }
+});
+
+// Reads key bytes into buf: 0 at their end. Under Node.js a regular file is read at
+// once; a pipe or a terminal gives what has arrived, waiting up to `wait_ms` for some
+// (-1: until some come), and -1 when none came meanwhile. In a page: the address's keys,
+// all at once, then 0.
+EM_ASYNC_JS(int, web_read_keys, (uint8_t* buf, int max, int wait_ms), {
   if (Module.rgsPage) return Module.rgsPage.takeKeyBytes(HEAPU8, buf, max);
   var fs = require('fs');
-  for (;;) {
-    try {
-      return fs.readSync(0, HEAPU8, buf, max, null);
-    } catch (e) {
-      if (e.code === 'EAGAIN') {  // a descriptor set not to block: wait a little
-        Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 2);
-        continue;
+  if (Module.rgsKeysRegular) {
+    for (;;) {
+      try {
+        return fs.readSync(0, HEAPU8, buf, max, null);
+      } catch (e) {
+        if (e.code !== 'EAGAIN') return 0;  // a closed or unreadable input ends it
+        await new Promise(function (r) { setTimeout(r, 2); });
       }
-      if (e.code === 'EOF') return 0;
-      return 0;  // a closed or unreadable input ends it
     }
   }
+  var s = Module.rgsStdin;
+  if (!s) {
+    s = Module.rgsStdin = {chunks: [], ended: false, wake: null};
+    var poke = function () { if (s.wake) s.wake(); };
+    process.stdin.on('data', function (c) { s.chunks.push(c); poke(); });
+    process.stdin.on('end', function () { s.ended = true; poke(); });
+    process.stdin.on('error', function () { s.ended = true; poke(); });
+  }
+  if (!s.chunks.length && !s.ended) {
+    await new Promise(function (r) {
+      s.wake = r;
+      if (wait_ms >= 0) setTimeout(r, wait_ms);
+    });
+    s.wake = null;
+  }
+  if (!s.chunks.length) {
+    if (!s.ended) return -1;
+    process.stdin.pause();
+    return 0;
+  }
+  var c = s.chunks[0], n = Math.min(max, c.length);
+  HEAPU8.set(c.subarray(0, n), buf);
+  if (n < c.length) s.chunks[0] = c.subarray(n);
+  else s.chunks.shift();
+  return n;
 });
 
 // In a page: the next typed key as code | ext << 8, a Ctrl+S as 0x10000, a Ctrl+C as
@@ -41,13 +77,16 @@ struct WebInput {
   uint8_t buf[4096];
   size_t pos = 0, len = 0;
   bool eof = false;             // the headless bytes are all taken
+  bool regular = true;          // they come from a regular file (or the page's address)
   bool debug_request = false;   // a Ctrl+S met while keys were read, not yet honoured
   int64_t looked_ns = 0;        // when the page was last given a turn
   unsigned statements = 0;      // statements since the clock was last read
   KeyDecoder decoder;
 } in;
 
-bool Fill() {
+// Reads more headless bytes, from a pipe waiting up to wait_ms for them (-1: until they
+// come); false once they have ended.
+bool Fill(int wait_ms = -1) {
   if (in.eof) return false;
   if (in.pos > 0) {
     std::memmove(in.buf, in.buf + in.pos, in.len - in.pos);
@@ -55,8 +94,9 @@ bool Fill() {
     in.pos = 0;
   }
   if (in.len == sizeof in.buf) return true;
-  int got = web_read_keys(in.buf + in.len, static_cast<int>(sizeof in.buf - in.len));
-  if (got <= 0) {
+  int got = web_read_keys(in.buf + in.len, static_cast<int>(sizeof in.buf - in.len), wait_ms);
+  if (got < 0) return true;  // nothing yet from a pipe
+  if (got == 0) {
     in.eof = true;
     return false;
   }
@@ -78,15 +118,24 @@ bool Take(const Decoded& d, Key& key) {
   }
 }
 
-// The next headless key, or false once those bytes are all taken (with `wait` unset, also
-// when the next key is not there yet).
-bool HeadlessKey(Key& key) {
+// The next headless key, or false once those bytes are all taken. Without `wait`, also
+// false when a pipe has not brought the next key yet.
+bool HeadlessKey(Key& key, bool wait) {
   for (;;) {
-    if (in.pos == in.len && !Fill()) return false;
+    if (in.pos == in.len) {
+      if (!Fill(wait || in.regular ? -1 : 0)) return false;
+      if (in.pos == in.len) {
+        if (!wait) return false;
+        continue;
+      }
+    }
     Decoded d = in.decoder.Next(in.buf + in.pos, in.len - in.pos, in.eof);
     if (d.event == KeyEvent::kNeedMore) {
+      if (!wait && !in.regular) return false;  // the rest of a sequence is on its way
       size_t had = in.len - in.pos;
-      Fill();  // the rest of a sequence comes with the next bytes, if any
+      // The rest of a sequence normally follows at once; a lone ESC is told from one by
+      // this pause.
+      Fill(in.regular ? -1 : 50);
       if (in.len - in.pos != had) continue;
       d = in.decoder.Next(in.buf + in.pos, had, true);
     }
@@ -116,7 +165,7 @@ bool TypedKey(Key& key) {
 // LF that belongs to the CR before it is skipped first.
 bool CtrlSIsNext() {
   for (;;) {
-    if (in.pos == in.len && !Fill()) return false;
+    if (in.pos == in.len && (!Fill(in.regular ? -1 : 0) || in.pos == in.len)) return false;
     uint8_t b = in.buf[in.pos];
     if (b == 10 && in.decoder.after_cr) {
       ++in.pos;
@@ -140,12 +189,14 @@ constexpr unsigned kStatementsPerLook = 256;
 
 void WebKeysStart() {
   in.decoder.terminal = false;
+  in.regular = web_keys_regular() != 0;
+  if (!web_page) EM_ASM({ Module.rgsKeysRegular = $0; }, in.regular ? 1 : 0);
   host_attention.store(true, std::memory_order_relaxed);
 }
 
 Key WebKeyWait() {
   Key key;
-  if (HeadlessKey(key)) return key;
+  if (HeadlessKey(key, true)) return key;
   if (!web_page) HostExit(3);  // standard input ended while a key was awaited
   for (;;) {
     if (TypedKey(key)) return key;
@@ -155,7 +206,7 @@ Key WebKeyWait() {
 }
 
 bool WebKeyPoll(Key& key) {
-  if (HeadlessKey(key)) return true;
+  if (HeadlessKey(key, false)) return true;
   return web_page && TypedKey(key);
 }
 
@@ -181,10 +232,14 @@ bool WebAttention() {
         host.display_sync();
         WebWait(0);
         WebTypedControls();
+      } else if (!in.regular && in.pos == in.len) {
+        Fill(0);  // a pipe: what has arrived meanwhile
       }
     }
   }
-  bool asked = in.debug_request || (!in.eof || in.pos < in.len ? CtrlSIsNext() : false);
+  // A pipe's bytes are looked at as they have arrived; a regular file is read on.
+  bool look = in.pos < in.len || (in.regular && !in.eof);
+  bool asked = in.debug_request || (look && CtrlSIsNext());
   in.debug_request = false;
   return asked;
 }
