@@ -7,7 +7,7 @@
 #include <vector>
 
 constexpr int kToneQueueMax = 32;
-// The player's time unit is 1/32 of the PC timer tick (65536/1193182 s).
+// The player's time unit is 1/32 of the PC timer tick (see console/tone_units.h).
 constexpr int64_t kUnitsPerTick = 32;
 
 struct Tone {

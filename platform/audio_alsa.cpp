@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/tone_units.h"
 #include "console/tones.h"
 #include "platform/wav.h"
 
@@ -38,13 +39,7 @@ void SilentAlsa(const char*, int, const char*, int, const char*, ...) {}
 int64_t NowSample() {
   auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                 std::chrono::steady_clock::now() - audio_epoch).count();
-  return ns / 1000000000 * kWavRate + ns % 1000000000 * kWavRate / 1000000000;
-}
-
-// The player unit that holds a sample (the inverse of UnitToSample, rounded down).
-int64_t SampleToUnit(int64_t s) {
-  constexpr int64_t kNum = 596591, kDen = 45158400;
-  return s / kDen * kNum + s % kDen * kNum / kDen;
+  return NsToSample(ns);
 }
 
 // The integral of a square wave of period 1 (high first) from 0 to the fraction of x.

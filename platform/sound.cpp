@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/tone_units.h"
 #include "console/tones.h"
 #include "platform/audio.h"
 #include "platform/display.h"
@@ -25,19 +26,14 @@ std::string wav_name;
 // The waits for the speaker look at signals and typed keys this often: about 10 ms.
 constexpr int64_t kSliceUnits = 6;
 
-// A unit is 2048/1193182 s = 1024000000000/596591 ns; both conversions are split so the
-// products stay in range for any run length.
-constexpr int64_t kNsNum = 1024000000000, kNsDen = 596591;
-
 int64_t NowUnits() {
   int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - epoch).count();
-  return ns / kNsNum * kNsDen + ns % kNsNum * kNsDen / kNsNum;
+  return NsToUnit(ns);
 }
 
 SteadyClock::time_point UnitTime(int64_t unit) {
   // Rounded up, so waking at this time finds the clock at `unit` already.
-  int64_t ns = unit / kNsDen * kNsNum + (unit % kNsDen * kNsNum + kNsDen - 1) / kNsDen;
-  return epoch + std::chrono::nanoseconds(ns);
+  return epoch + std::chrono::nanoseconds(UnitToNsUp(unit));
 }
 
 void WaitUnits(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, int64_t unit) {

@@ -5,9 +5,6 @@
 
 namespace {
 
-// One unit is 2048/1193182 s, so samples per unit = 2048 * 44100 / 1193182 = 45158400 / 596591.
-constexpr int64_t kNum = 45158400, kDen = 596591;
-
 void Put16(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
@@ -19,12 +16,6 @@ void Put32(uint8_t* p, uint32_t v) {
 }
 
 }  // namespace
-
-int64_t UnitToSample(int64_t unit) {
-  // Split so the product cannot overflow for any run length.
-  int64_t q = unit / kDen, r = unit % kDen;
-  return q * kNum + (r * kNum + kDen / 2) / kDen;
-}
 
 bool WavWrite(std::FILE* f, const std::vector<ToneSpan>& spans, int64_t end) {
   int64_t total = UnitToSample(end);

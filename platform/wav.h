@@ -4,13 +4,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "console/tone_units.h"
 #include "console/tones.h"
 
-constexpr int kWavRate = 44100;
+constexpr int kWavRate = kSampleRate;
 constexpr int16_t kWavLevel = 12000;  // the square wave's amplitude
-
-// The sample nearest to the start of a player unit (1/32 of 65536/1193182 s).
-int64_t UnitToSample(int64_t unit);
 
 // Writes the whole file: silence from unit 0 to `end`, each span as a square wave of its
 // frequency starting high at its first sample. False when writing failed.
