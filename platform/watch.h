@@ -21,8 +21,7 @@ int WatchOpen(const std::string& name, bool* reported, std::string* resolved = n
 // compare against what was read.
 void WatchHold(int fd, std::string_view bytes);
 // True when the held reading still stands for what the name names; false when it must
-// be read again (and stays false until it is).
-// Asked when watch_attention is up.
+// be read again (and stays false until it is). Asked only while watch_attention is up.
 bool WatchHeldValidSlow();
 
 // Takes in every change already made, at once: called after the interpreter has
