@@ -22,10 +22,7 @@
 #include "platform/outputs.h"
 #include "web/web.h"
 
-Host host;
 bool web_page = false;
-std::atomic<bool> host_attention{true};  // kept raised: every boundary looks (web/web_keys.cpp)
-std::atomic<bool> watch_attention{false};
 
 // Is this run in a page (the page's glue is there) or under Node.js?
 EM_JS(int, web_in_page, (), { return Module.rgsPage ? 1 : 0; });

@@ -12,7 +12,9 @@ from concurrent.futures import ThreadPoolExecutor
 
 
 def run(probe, first, count, verbose=False):
-    args = [probe, str(first), str(count)] + (["--verbose"] if verbose else [])
+    # A probe built for the web is a script for Node.js.
+    args = (["node"] if probe.endswith(".js") else []) + [probe, str(first), str(count)]
+    args += ["--verbose"] if verbose else []
     return subprocess.run(args, check=True, capture_output=True, text=True).stdout.splitlines()
 
 

@@ -113,33 +113,36 @@ def press(b, name, ctrl=False):
            modifiers=mods)
 
 
-def native_screen(rgs, script, keys):
+def native_screen(rgs, script, keys, name="SCRIPT.RGS"):
     """The final screen of the native headless run, as #screen holds it."""
     with tempfile.TemporaryDirectory() as d:
-        path = os.path.join(d, "SCRIPT.RGS")
+        path = os.path.join(d, name)
         with open(path, "wb") as f:
             f.write(script)
         keys_path = os.path.join(d, "keys")
         with open(keys_path, "wb") as f:
             f.write(keys)
         with open(keys_path, "rb") as k:
-            p = subprocess.run([rgs, "SCRIPT.RGS"], stdin=k, capture_output=True, cwd=d, timeout=60)
+            p = subprocess.run([rgs, name], stdin=k, capture_output=True, cwd=d, timeout=60)
     lines = p.stdout.decode("utf-8").split("\n")[:-1]
     return "\n".join(lines[-25:]), p.returncode
 
 
-def page_url(web, script, keys=b""):
+def page_url(web, script, keys=b"", name=None):
+    """The page with the script in the address (URL-safe base64) and the keys (standard)."""
     url = "file://" + os.path.abspath(os.path.join(web, "index.html")) + "#run="
     url += base64.urlsafe_b64encode(script).decode().rstrip("=")
     if keys:
         url += "&keys=" + base64.b64encode(keys).decode()
+    if name:
+        url += "&name=" + name
     return url
 
 
 def load(b, url):
     b.call("Page.navigate", url="about:blank")
     b.call("Page.navigate", url=url)
-    b.wait_for("window.rgsRun && window.rgsRun.started !== undefined || !!window.rgsRun", "the run to start")
+    b.wait_for("!!window.rgsRun", "the run to start")
 
 
 def decode_keys(text):
@@ -246,10 +249,11 @@ def main():
               + "\n--- expected\n" + want)
 
         # 3. Ctrl+S while a key is awaited: the debugger opens after that key, as headless
-        # input with the Ctrl+S byte just after it does, and G goes on.
+        # input with the Ctrl+S byte just after it does, and G goes on. The prompt shows the
+        # name from the address.
         script = b"GETKEY 1 Key\nDISPNUM 1\nDISPLAY after\nSTOP\n"
-        want, _ = native_screen(a.rgs, script, b"a\x13G\r")
-        load(b, page_url(a.web, script))
+        want, _ = native_screen(a.rgs, script, b"a\x13G\r", "CTRLS.RGS")
+        load(b, page_url(a.web, script, name="CTRLS.RGS"))
         b.wait_for("document.getElementById('screen').textContent.includes('Key')", "the prompt")
         press(b, "s", ctrl=True)
         press(b, "a")
