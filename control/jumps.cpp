@@ -1,4 +1,5 @@
 // GOTO, and the conditional jumps IF (numeric register) and IFSTR (string register).
+#include <optional>
 #include <string_view>
 
 #include "control/label_search.h"
@@ -49,12 +50,11 @@ Handler PrepareGoto(LineCode& c) { return c.blanks >= 2 ? PreparedGoto : nullptr
 
 Handler PrepareIf(LineCode& c) {
   if (c.blanks < 4) return nullptr;  // a missing word: error 5 on the general path
-  try {
-    c.fast_value = ReadNumber(c.Word(3));
-    c.fast_reg = static_cast<int8_t>(NumRegByNumber(ReadNumber(c.Word(2))));
-  } catch (const RunError&) {
-    return nullptr;  // the error is raised when the statement runs
-  }
+  std::optional<float> value = ProbeNumber(c.Word(3));
+  std::optional<float> number = ProbeNumber(c.Word(2));
+  if (!value || !number) return nullptr;  // the error is raised when the statement runs
+  c.fast_value = *value;
+  c.fast_reg = static_cast<int8_t>(NumRegByNumber(*number));
   return PreparedIf;
 }
 

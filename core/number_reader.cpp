@@ -2,37 +2,51 @@
 #include "core/number_reader.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
+#include "core/error.h"
 #include "numeric/power.h"
-#include "numeric/rounding.h"
 
 Extended PowerOfTen(unsigned k) { return SquareAndMultiply(Extended(10), k); }
 
 namespace {
 
+// The rounding to single precision after every step, as StoreSingle does it, except that
+// a value out of range is noted rather than raised: the probe below must not throw.
+struct Rounder {
+  bool overflow = false;
+  float operator()(Extended x) {
+    float f = static_cast<float>(x);
+    if (std::isinf(f)) overflow = true;
+    return f;
+  }
+};
+
 // One digit pass over the reversed text: acc = sum of digit * 10^position. The digit
 // value d persists across calls within one ReadNumber.
-float DigitPass(std::string_view r, float& d) {
+float DigitPass(std::string_view r, float& d, Rounder& single) {
   float acc = 0.0f;
   for (size_t i = 1; i <= r.size(); ++i) {
     char c = r[i - 1];
     if (c >= '0' && c <= '9') d = static_cast<float>(c - '0');
-    float p = StoreSingle(PowerOfTen(static_cast<unsigned>(i)));
-    acc = StoreSingle(Wide(p) * Wide(d) + Wide(acc));
+    float p = single(PowerOfTen(static_cast<unsigned>(i)));
+    acc = single(Wide(p) * Wide(d) + Wide(acc));
+    if (single.overflow) break;  // the reading has failed: the rest cannot matter
   }
   return acc;
 }
 
-float IntegerReading(std::string_view s, float& d) {
+float IntegerReading(std::string_view s, float& d, Rounder& single) {
   std::string r(s.rbegin(), s.rend());
-  float acc = DigitPass(r, d);
-  return StoreSingle(Wide(acc) / Extended(10));
+  float acc = DigitPass(r, d, single);
+  return single(Wide(acc) / Extended(10));
 }
 
 }  // namespace
 
-float ReadNumber(std::string_view text) {
+std::optional<float> ProbeNumber(std::string_view text) {
+  Rounder single;
   std::string s(text);
   float sign = 1.0f;
   if (!s.empty() && s[0] == '-') {
@@ -44,20 +58,28 @@ float ReadNumber(std::string_view text) {
   float value;
   size_t point = s.find('.');
   if (point == std::string::npos) {
-    value = IntegerReading(s, d);
+    value = IntegerReading(s, d, single);
   } else {
     std::string_view a = std::string_view(s).substr(0, point);
     std::string_view b = std::string_view(s).substr(point + 1);
-    float ip = IntegerReading(a, d);
+    float ip = IntegerReading(a, d, single);
     std::string r(a.rbegin(), a.rend());
     r.append(b.rbegin(), b.rend());
-    float acc = DigitPass(r, d);
+    float acc = DigitPass(r, d, single);
     unsigned n = static_cast<unsigned>(r.size());
-    acc = StoreSingle(Wide(acc) / Extended(10));
+    acc = single(Wide(acc) / Extended(10));
     Extended pn = PowerOfTen(n);
-    acc = StoreSingle(Wide(acc) / pn);
-    acc = StoreSingle(Wide(acc) - (Extended(1) / pn) * Wide(ip));
-    value = StoreSingle(Wide(ip) + Wide(acc));
+    acc = single(Wide(acc) / pn);
+    acc = single(Wide(acc) - (Extended(1) / pn) * Wide(ip));
+    value = single(Wide(ip) + Wide(acc));
   }
-  return StoreSingle(Wide(sign) * Wide(value));
+  value = single(Wide(sign) * Wide(value));
+  if (single.overflow) return std::nullopt;
+  return value;
+}
+
+float ReadNumber(std::string_view text) {
+  std::optional<float> value = ProbeNumber(text);
+  if (!value) Raise(6);
+  return *value;
 }

@@ -1,6 +1,8 @@
 // WordOf by scanning the text, and the first reading of a word's number.
 #include "core/words.h"
 
+#include <optional>
+
 #include "core/number_reader.h"
 
 namespace {
@@ -38,12 +40,9 @@ float NumberWordSlow(int n) {
   size_t j = WrapWord(static_cast<size_t>(n), c->blanks);
   if (j == 0 || j > LineCode::kWords) return ReadNumber(w);
   if (c->number_state[j] == 0) {
-    try {
-      c->number[j] = ReadNumber(w);
-      c->number_state[j] = 1;
-    } catch (const RunError& e) {
-      c->number_state[j] = static_cast<int8_t>(e.code);
-    }
+    std::optional<float> number = ProbeNumber(w);
+    c->number[j] = number.value_or(0.0f);
+    c->number_state[j] = number ? 1 : 6;  // 6: the reading's only error
   }
   if (c->number_state[j] != 1) Raise(c->number_state[j]);
   return c->number[j];

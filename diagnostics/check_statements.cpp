@@ -1,6 +1,7 @@
 // The checker's findings on each statement alone: unknown command words and operand words that select no register.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <cstdio>
 
 #include "core/error.h"
@@ -47,11 +48,8 @@ bool IsRemark(std::string_view word) {
 
 // IF's register word, read as a number: the register it selects, or -1.
 int IfRegisterOf(std::string_view word) {
-  try {
-    return NumRegByNumber(ReadNumber(word));
-  } catch (const RunError&) {
-    return -1;
-  }
+  std::optional<float> number = ProbeNumber(word);
+  return number ? NumRegByNumber(*number) : -1;
 }
 
 }  // namespace

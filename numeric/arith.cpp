@@ -1,4 +1,6 @@
 // Register arithmetic with a literal value, and register-to-register operations.
+#include <optional>
+
 #include "core/commands.h"
 #include "core/error.h"
 #include "core/linecode.h"
@@ -49,11 +51,9 @@ void RegisterPair(Op op) {
 // the blank that taking word 2 appends is left to do.
 bool PrepareLiteral(LineCode& c) {
   if (c.blanks < 3) return false;  // a missing word: error 5 on the general path
-  try {
-    c.fast_value = ReadNumber(c.Word(3));
-  } catch (const RunError&) {
-    return false;  // the error is raised when the statement runs
-  }
+  std::optional<float> value = ProbeNumber(c.Word(3));
+  if (!value) return false;  // the error is raised when the statement runs
+  c.fast_value = *value;
   c.fast_reg = static_cast<int8_t>(NumRegOf(c.Word(2)));
   return true;
 }
