@@ -274,9 +274,19 @@ def main():
         check(lengths == [320, 192, 192, 192], f"tone lengths in 1/32 ticks {lengths}")
         check(all(tones[i][1] == tones[i - 1][2] for i in range(1, len(tones))), f"tones back to back {tones}")
 
-        # 5. Ctrl+C with nothing selected ends the run (status 130).
-        load(b, page_url(a.web, b"GETKEY 1 Key\nSTOP\n"))
+        # 5. Ctrl+C with text selected on the screen leaves it to the browser (a copy) and the
+        # run goes on; with nothing selected it ends the run (status 130).
+        load(b, page_url(a.web, b"GETKEY 1 Key\nDISPNUM 1\nGETKEY 1 More\nSTOP\n"))
         b.wait_for("document.getElementById('screen').textContent.includes('Key')", "the prompt")
+        b.eval("(() => { const r = document.createRange();"
+               " r.selectNodeContents(document.getElementById('screen'));"
+               " const s = getSelection(); s.removeAllRanges(); s.addRange(r); })()")
+        press(b, "c", ctrl=True)
+        press(b, "x")
+        b.wait_for("document.getElementById('screen').textContent.includes('More')", "the next prompt")
+        check(b.eval("window.rgsRun.ended") is None, "Ctrl+C with a selection ended the run")
+        check("120" in b.screen(), "Ctrl+C with a selection: the key after it was not read")
+        b.eval("getSelection().removeAllRanges()")
         press(b, "c", ctrl=True)
         b.wait_for("window.rgsRun.ended !== null", "Ctrl+C to end the run")
         check(b.eval("window.rgsRun.ended") == 130, "Ctrl+C: status")
