@@ -151,7 +151,7 @@ SoftExtended SoftExtended::Round(bool negative, int e, u128 sig, bool sticky) {
   }
   // A subnormal that rounded up to 2^-16382 is the smallest normal value.
   auto bits = static_cast<uint64_t>(kept);
-  return FromBits(static_cast<uint16_t>(negative << 15 | (bits >> 63)), bits);
+  return FromBits(static_cast<uint16_t>(static_cast<uint64_t>(negative) << 15 | bits >> 63), bits);
 }
 
 SoftExtended::SoftExtended(int v) : SoftExtended(static_cast<int64_t>(v)) {}

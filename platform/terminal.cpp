@@ -66,7 +66,7 @@ void Handle(int sig, void (*fn)(int)) {
   struct sigaction sa{};
   sa.sa_handler = fn;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = fn == OnCrash ? SA_RESETHAND : SA_RESTART;
+  sa.sa_flags = static_cast<int>(fn == OnCrash ? SA_RESETHAND : SA_RESTART);  // an unsigned bit mask
   sigaction(sig, &sa, nullptr);
 }
 
