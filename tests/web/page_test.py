@@ -274,6 +274,23 @@ def main():
         check(lengths == [320, 192, 192, 192], f"tone lengths in 1/32 ticks {lengths}")
         check(all(tones[i][1] == tones[i - 1][2] for i in range(1, len(tones))), f"tones back to back {tones}")
 
+        # 6. The menu of examples and a pasted script: each runs as it does natively (the
+        # demo until it waits for its first key).
+        demo = open(os.path.join(ROOT, "examples", "demo.rgs"), "rb").read()
+        want, _ = native_screen(a.rgs, demo, b"")
+        b.call("Page.navigate", url="file://" + os.path.abspath(os.path.join(a.web, "index.html")))
+        b.wait_for("document.readyState === 'complete' && document.getElementById('examples').options.length > 1",
+                   "the page without a script")
+        b.eval("(() => { const m = document.getElementById('examples');"
+               " m.value = [...m.options].find(o => o.textContent === 'DEMO.RGS').value;"
+               " m.dispatchEvent(new Event('change')); })()")
+        b.wait_for("document.getElementById('screen').textContent.includes('Choose')", "the demo's menu")
+        check(b.screen() == want, "the examples menu: #screen differs\n" + b.screen() + "\n--- expected\n" + want)
+        b.eval("document.getElementById('paste').value = 'DISPLAY pasted \u00e9\\nSTOP\\n';"
+               " document.getElementById('paste-run').click()")
+        b.wait_for("window.rgsRun.ended === 0", "the pasted script to end")
+        check(b.screen().startswith("pasted \u00e9\n"), "the pasted script: " + repr(b.screen()[:30]))
+
         # 5. Ctrl+C with text selected on the screen leaves it to the browser (a copy) and the
         # run goes on; with nothing selected it ends the run (status 130).
         load(b, page_url(a.web, b"GETKEY 1 Key\nDISPNUM 1\nGETKEY 1 More\nSTOP\n"))
