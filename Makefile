@@ -61,8 +61,11 @@ web:
 
 # Every test twice: a release build with g++, and clang with AddressSanitizer and UBSan
 # (the web edition's tests in the first). Configuring again finds the test tools that
-# test-deps has just installed, and the web build.
-test: test-deps web
+# test-deps has just installed, and the web build; without emscripten (not root, so not
+# installed) the web edition and its tests are left out, saying so.
+test: test-deps
+	@if command -v emcmake >/dev/null 2>&1; then $(MAKE) --no-print-directory web; \
+	else echo "emscripten not installed: the web edition and its tests are left out"; fi
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DRGS_TESTS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
