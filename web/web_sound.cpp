@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "console/tone_units.h"
 #include "console/tones.h"
 #include "platform/wav.h"
 #include "web/web.h"
@@ -32,14 +33,7 @@ std::FILE* wav_file = nullptr;
 std::string wav_name;
 bool finished = false;
 
-// A unit is 2048/1193182 s.
-int64_t NowUnits() {
-  int64_t ns = WebNowNs() - epoch_ns;
-  return static_cast<int64_t>(static_cast<double>(ns) * 1193182.0 / 2048.0 / 1e9);
-}
-int64_t UnitsToNs(int64_t units) {
-  return static_cast<int64_t>(static_cast<double>(units) * 2048.0 / 1193182.0 * 1e9);
-}
+int64_t NowUnits() { return NsToUnit(WebNowNs() - epoch_ns); }
 
 double EpochMs() { return static_cast<double>(epoch_ns) / 1e6; }
 
@@ -67,7 +61,7 @@ void WaitForUnit(int64_t unit) {
   for (;;) {
     int64_t left = unit - NowUnits();
     if (left <= 0) return;
-    WebWait(UnitsToNs(left) + 1000);
+    WebWait(UnitToNsUp(left) + 1000);
     if (web_page) WebTypedControls();
   }
 }
