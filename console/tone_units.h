@@ -19,9 +19,11 @@ constexpr int64_t NsToUnit(int64_t ns) {
   return ns / kNsNum * kNsDen + ns % kNsNum * kNsDen / kNsNum;
 }
 
-// The first nanosecond at which the clock has reached `unit` (rounded up).
+// The first nanosecond at which the clock has reached `unit` (rounded up); a unit past
+// the range of nanoseconds gives the largest count.
 constexpr int64_t UnitToNsUp(int64_t unit) {
   using namespace tone_units;
+  if (unit > NsToUnit(INT64_MAX)) return INT64_MAX;
   return unit / kNsDen * kNsNum + (unit % kNsDen * kNsNum + kNsDen - 1) / kNsDen;
 }
 
@@ -43,3 +45,5 @@ constexpr int64_t NsToSample(int64_t ns) {
 }
 
 static_assert(tone_units::kNsNum == 1024000000000 && tone_units::kSampleNum == 45158400);
+// The last unit in range converts without overflow (a constant expression cannot overflow).
+static_assert(UnitToNsUp(NsToUnit(INT64_MAX)) > INT64_MAX - tone_units::kNsNum);

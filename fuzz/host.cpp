@@ -6,10 +6,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "console/console.h"
+#include "console/tone_units.h"
 #include "console/tones.h"
 #include "core/script.h"
 #include "core/state.h"
@@ -73,13 +75,10 @@ void ToneStop() {
 
 void Delay(int64_t ns) {
   if (ns <= 0) return;
-  // One player unit is 2048/1193182 s.
-  long double units = static_cast<long double>(ns) * 1193182.0L / 2048.0L / 1e9L;
-  long double room = static_cast<long double>(kClockEnd - FuzzClockUnits);
-  FuzzClockUnits += units >= room ? kClockEnd - FuzzClockUnits : static_cast<int64_t>(units);
+  FuzzClockUnits += std::min(NsToUnit(ns), kClockEnd - FuzzClockUnits);
 }
 
-int64_t ClockNs() { return static_cast<int64_t>(static_cast<long double>(FuzzClockUnits) * 2048.0L / 1193182.0L * 1e9L); }
+int64_t ClockNs() { return UnitToNsUp(FuzzClockUnits); }
 
 // Keys from the key file and the script from a real file, as headless input and the
 // script layer read them; everything else stays inside the process.
