@@ -80,6 +80,7 @@ struct WebInput {
   bool regular = true;          // they come from a regular file (or the page's address)
   bool debug_request = false;   // a Ctrl+S met while keys were read, not yet honoured
   int64_t looked_ns = 0;        // when the page was last given a turn
+  int64_t watched_ns = 0;       // when the script's file was last asked to be looked at
   unsigned statements = 0;      // statements since the clock was last read
   KeyDecoder decoder;
 } in;
@@ -182,6 +183,9 @@ bool CtrlSIsNext() {
 
 // A page is given a turn (its events, a frame of the screen) this often while a script runs.
 constexpr int64_t kTurnNs = 18 * 1000 * 1000;
+// The script's file is looked at again by the next jump this often, so that a jump sees
+// every change made 10 ms before it.
+constexpr int64_t kWatchNs = 5 * 1000 * 1000;
 // The clock is read once in this many statements.
 constexpr unsigned kStatementsPerLook = 256;
 
@@ -225,9 +229,12 @@ bool WebAttention() {
   if (++in.statements >= kStatementsPerLook) {
     in.statements = 0;
     int64_t now = WebNowNs();
+    if (now - in.watched_ns >= kWatchNs) {
+      in.watched_ns = now;
+      watch_attention.store(true, std::memory_order_release);
+    }
     if (now - in.looked_ns >= kTurnNs) {
       in.looked_ns = now;
-      watch_attention.store(true, std::memory_order_release);
       if (web_page) {
         host.display_sync();
         WebWait(0);

@@ -42,6 +42,14 @@ EM_ASYNC_JS(void, web_end, (int status), {
   process.exit(status);
 });
 
+// Under Node.js: is RGS_LITERAL_REOPEN set (not empty, not 0) in the environment? The tests
+// compare the held script with a real reopen at every jump.
+EM_JS(int, web_literal_reopen, (), {
+  if (Module.rgsPage) return 0;
+  var v = process.env.RGS_LITERAL_REOPEN;
+  return v && v !== '0' ? 1 : 0;
+});
+
 namespace {
 
 [[noreturn]] void WebEnd(int status) {
@@ -233,6 +241,7 @@ int main(int argc, char** argv) {
   con.width = opt.columns ? opt.columns : 80;
   if (web_page) ConsoleInit(con.width, 1, 1);
   else DisplayStartHeadless();
+  if (web_literal_reopen()) ScriptLiteralReopen(true);
 
   if (!opt.script) {
     for (const char* p = "FILENAME?"; *p; ++p) PutChar(static_cast<uint8_t>(*p));
