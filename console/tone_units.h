@@ -44,6 +44,9 @@ constexpr int64_t NsToSample(int64_t ns) {
   return ns / 1000000000 * kSampleRate + ns % 1000000000 * kSampleRate / 1000000000;
 }
 
+// The microseconds that `n` samples last (rounded down), for waits on an output device.
+constexpr int64_t SamplesToUs(int64_t n) { return n * 1000000 / kSampleRate; }
+
 static_assert(tone_units::kNsNum == 1024000000000 && tone_units::kSampleNum == 45158400);
 // The last unit in range converts without overflow (a constant expression cannot overflow).
 static_assert(UnitToNsUp(NsToUnit(INT64_MAX)) > INT64_MAX - tone_units::kNsNum);

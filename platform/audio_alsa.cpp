@@ -138,7 +138,7 @@ void AudioLoop() {
     }
     if (pos >= 0 && pos - now > kAheadSamples) {
       // Far enough ahead: sleep until the clock catches up (a stop or new tone wakes us).
-      PlayerOutputWait(look, (pos - now - kAheadSamples) * 1000000 / kWavRate + 1);
+      PlayerOutputWait(look, SamplesToUs(pos - now - kAheadSamples) + 1);
       continue;
     }
     int64_t from = pos >= 0 ? pos : now;
@@ -161,7 +161,7 @@ void AudioLoop() {
     // Wait on the schedule for what the device still holds, then drop: never drain.
     int64_t left = pos - NowSample();
     if (left > 0) std::this_thread::sleep_for(std::chrono::microseconds(
-        std::min<int64_t>(left, kWavRate / 4) * 1000000 / kWavRate + 5000));
+        SamplesToUs(std::min<int64_t>(left, kWavRate / 4)) + 5000));
   }
   snd_pcm_drop(pcm);
   snd_pcm_close(pcm);
