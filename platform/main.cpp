@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "console/console.h"
 #include "console/keyboard.h"
@@ -16,6 +15,7 @@
 #include "core/trace.h"
 #include "diagnostics/check.h"
 #include "diagnostics/report.h"
+#include "platform/args.h"
 #include "platform/audio.h"
 #include "platform/display.h"
 #include "platform/host.h"
@@ -28,33 +28,6 @@
 namespace {
 
 constexpr const char* kVersion = RGS_VERSION;  // project()'s version, from CMakeLists.txt
-constexpr const char* kUsageLine =
-    "usage: rgs [--columns 40|80] [--wav FILE] [--trace FILE] [SCRIPT]";
-
-void Usage() {
-  std::printf(
-      "%s\n"
-      "       rgs --check SCRIPT...\n"
-      "       rgs --help | --version\n"
-      "\n"
-      "Runs an RGS script on a 25 x 80 text console. Without SCRIPT it asks for the\n"
-      "file name; \".RGS\" is added to a name without a \".\".\n"
-      "\n"
-      "  --columns 40|80  console width (default 80)\n"
-      "  --wav FILE       also render the speaker's tones into a WAV file\n"
-      "  --trace FILE     write every statement, jump and error to FILE\n"
-      "  --check SCRIPT   report likely faults in each SCRIPT without running it\n"
-      "  --help           show this help\n"
-      "  --version        show the version\n"
-      "\n"
-      "With standard input or output not a terminal, keys are read from standard\n"
-      "input and the screen is written to standard output as a transcript.\n"
-      "Exit status: 0 after STOP, 1 when the script cannot be opened, 2 for a usage\n"
-      "error, 3 when input ends while a key is awaited, 4 when it ends at the debugger\n"
-      "prompt after an error, 5 when a write fails, 128+N when signal N ends the run\n"
-      "(130 for Ctrl+C).\n",
-      kUsageLine);
-}
 
 void Version() {
   std::printf("rgs %s\n", kVersion);
@@ -71,60 +44,23 @@ void Version() {
   HostExit(2);
 }
 
-struct Options {
-  int columns = 0;  // 0: the default for the display
-  bool check = false;  // --check: the scripts are read, not run
-  const char* script = nullptr;
-  std::vector<std::string> checked;  // the scripts --check reads
-};
-
-Options ParseArgs(int argc, char** argv) {
-  Options o;
-  bool options_done = false;  // after "--" every argument is a script
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    std::string value;
-    // An option with a value: "--name VALUE" or "--name=VALUE".
-    auto take = [&](const char* name, const char* what) {
-      std::string n = name;
-      if (a == n) {
-        if (i + 1 >= argc) UsageError("option " + n + " needs " + what, true);
-        value = argv[++i];
-      } else if (a.rfind(n + "=", 0) == 0) {
-        value = a.substr(n.size() + 1);
-      } else {
-        return false;
-      }
-      if (value.empty()) UsageError("option " + n + " needs " + what, true);
-      return true;
-    };
-    if (options_done || a.size() < 2 || a[0] != '-') {
-      if (!o.script) o.script = argv[i];
-      o.checked.push_back(argv[i]);
-    } else if (a == "--") {
-      options_done = true;
-    } else if (a == "--help") {
-      Usage();
+// The command line read: --help, --version and a usage error end the run here.
+Options ReadArgs(int argc, char** argv) {
+  Options o = ParseArgs(argc, argv);
+  wav_output.path = o.wav;
+  trace_output.path = o.trace;
+  switch (o.action) {
+    case ArgsAction::kHelp:
+      std::fputs(UsageText(), stdout);
       std::exit(0);
-    } else if (a == "--version") {
+    case ArgsAction::kVersion:
       Version();
       std::exit(0);
-    } else if (take("--columns", "40 or 80")) {
-      if (value == "40") o.columns = 40;
-      else if (value == "80") o.columns = 80;
-      else UsageError("option --columns takes 40 or 80, not " + value, true);
-    } else if (take("--wav", "a file name")) {
-      wav_output.path = value;
-    } else if (take("--trace", "a file name")) {
-      trace_output.path = value;
-    } else if (a == "--check") {
-      o.check = true;
-    } else {
-      UsageError("unknown option " + a, true);
-    }
+    case ArgsAction::kUsageError:
+      UsageError(o.problem, true);
+    case ArgsAction::kRun:
+      break;
   }
-  if (o.check && !o.script) UsageError("option --check needs a script", true);
-  if (!o.check && o.checked.size() > 1) UsageError("extra argument " + o.checked[1], true);
   return o;
 }
 
@@ -185,7 +121,7 @@ void StartOutputs() {
 
 int main(int argc, char** argv) {
   host = PlatformHost(ProgramExit);
-  Options opt = ParseArgs(argc, argv);
+  Options opt = ReadArgs(argc, argv);
   if (opt.check) return RunCheck(opt.checked);
   // The output files are checked before anything starts: a usage error leaves nothing
   // written and no thread running.
