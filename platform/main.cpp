@@ -1,4 +1,4 @@
-// rgs: the command line, start-up and every way the run ends.
+// rgs: the program's own start (terminal or headless) and every way its run ends.
 #include <signal.h>
 #include <unistd.h>
 
@@ -7,9 +7,6 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/keyboard.h"
-#include "core/cycle.h"
-#include "core/error.h"
 #include "core/script.h"
 #include "core/state.h"
 #include "core/trace.h"
@@ -23,6 +20,7 @@
 #include "platform/outputs.h"
 #include "platform/platform_host.h"
 #include "platform/sound.h"
+#include "platform/startup.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -34,53 +32,6 @@ void Version() {
   const char* audio = AudioBackend();
   if (audio) std::printf("sound: %s (the default audio device), and --wav\n", audio);
   else std::printf("sound: --wav only (built without an audio library)\n");
-}
-
-// A usage error: one line naming the problem, nothing on standard output, status 2.
-// Found before the run starts or, for a script typed at the prompt, once its name is known.
-[[noreturn]] void UsageError(const std::string& problem, bool see_help) {
-  std::fprintf(stderr, "rgs: %s%s\n", problem.c_str(), see_help ? " (see rgs --help)" : "");
-  OutputsDiscard();
-  HostExit(2);
-}
-
-// The command line read: --help, --version and a usage error end the run here.
-Options ReadArgs(int argc, char** argv) {
-  Options o = ParseArgs(argc, argv);
-  wav_output.path = o.wav;
-  trace_output.path = o.trace;
-  switch (o.action) {
-    case ArgsAction::kHelp:
-      std::fputs(UsageText(), stdout);
-      std::exit(0);
-    case ArgsAction::kVersion:
-      Version();
-      std::exit(0);
-    case ArgsAction::kUsageError:
-      UsageError(o.problem, true);
-    case ArgsAction::kRun:
-      break;
-  }
-  return o;
-}
-
-// The outputs are written only once they are known not to be the script.
-void CheckOutputsAgainst(const std::string& path) {
-  std::string problem = OutputsCheckScript(path);
-  if (!problem.empty()) UsageError(problem, false);
-}
-
-// Opens the outputs; a failure now is still a usage error, ended cleanly by HostExit.
-void StartOutputs() {
-  std::string problem;
-  std::FILE* wav = OutputOpen(wav_output, problem);
-  std::FILE* trace = problem.empty() ? OutputOpen(trace_output, problem) : nullptr;
-  if (!problem.empty()) {
-    if (wav) std::fclose(wav);
-    UsageError(problem, false);
-  }
-  SoundStart(wav, wav_output.path.c_str());
-  if (trace) TraceOpen(trace, trace_output.path.c_str());
 }
 
 // The program's end of the run, behind HostExit.
@@ -121,15 +72,10 @@ void StartOutputs() {
 
 int main(int argc, char** argv) {
   host = PlatformHost(ProgramExit);
-  Options opt = ReadArgs(argc, argv);
+  const Startup startup{[](int status) { std::exit(status); }, Version, SoundStart};
+  Options opt = StartupArgs(argc, argv, startup);
   if (opt.check) return RunCheck(opt.checked);
-  // The output files are checked before anything starts: a usage error leaves nothing
-  // written and no thread running.
-  if (std::string problem = OutputsCheck(); !problem.empty()) UsageError(problem, false);
-  if (opt.script) {
-    ScriptPath = ArgumentScriptPath(opt.script);
-    CheckOutputsAgainst(ScriptPath);
-  }
+  StartupScriptArgument(opt);
   // Both sides terminals: the console is drawn on the terminal. Keys from a terminal
   // with the screen going to a pipe: raw keys and a transcript. Keys from a pipe: the
   // transcript, wherever it goes.
@@ -145,24 +91,5 @@ int main(int argc, char** argv) {
   }
   // Tests compare the in-memory script with a real reopen at every jump.
   if (const char* v = std::getenv("RGS_LITERAL_REOPEN"); v && *v && *v != '0') ScriptLiteralReopen(true);
-
-  if (!opt.script) {
-    for (const char* p = "FILENAME?"; *p; ++p) PutChar(static_cast<uint8_t>(*p));
-    std::string line = ReadLine();
-    NewLine();
-    ScriptPath = DefaultExtension(TextField(line));
-    ScriptPathTyped = true;
-    CheckOutputsAgainst(ScriptFileName());
-  }
-  StartOutputs();
-  try {
-    ScriptOpen();
-  } catch (const RunError& e) {
-    ReportValues v;
-    v.code = e.code;
-    PrintReportLines(v);
-    ReportCannotOpen(e.code);
-    HostExit(1);
-  }
-  StatementCycle();
+  StartupRun(opt, startup);
 }

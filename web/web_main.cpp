@@ -1,4 +1,4 @@
-// rgs for the web: the command line, start-up and every way the run ends, under Node.js
+// rgs for the web: its own start and every way its run ends, under Node.js
 // or in a page, with the web host's table.
 #include <emscripten.h>
 
@@ -7,9 +7,6 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/keyboard.h"
-#include "core/cycle.h"
-#include "core/error.h"
 #include "core/script.h"
 #include "core/state.h"
 #include "core/trace.h"
@@ -20,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/outputs.h"
+#include "platform/startup.h"
 #include "web/web.h"
 
 bool web_page = false;
@@ -63,53 +61,6 @@ constexpr const char* kVersion = RGS_VERSION;  // project()'s version, from CMak
 void Version() {
   std::printf("rgs %s\n", kVersion);
   std::printf("sound: %s\n", web_page ? "Web Audio" : "--wav only (built without an audio library)");
-}
-
-// A usage error: one line naming the problem, nothing on standard output, status 2.
-// Found before the run starts or, for a script typed at the prompt, once its name is known.
-[[noreturn]] void UsageError(const std::string& problem, bool see_help) {
-  std::fprintf(stderr, "rgs: %s%s\n", problem.c_str(), see_help ? " (see rgs --help)" : "");
-  OutputsDiscard();
-  HostExit(2);
-}
-
-// The command line read: --help, --version and a usage error end the run here.
-Options ReadArgs(int argc, char** argv) {
-  Options o = ParseArgs(argc, argv);
-  wav_output.path = o.wav;
-  trace_output.path = o.trace;
-  switch (o.action) {
-    case ArgsAction::kHelp:
-      std::fputs(UsageText(), stdout);
-      WebEnd(0);
-    case ArgsAction::kVersion:
-      Version();
-      WebEnd(0);
-    case ArgsAction::kUsageError:
-      UsageError(o.problem, true);
-    case ArgsAction::kRun:
-      break;
-  }
-  return o;
-}
-
-// The outputs are written only once they are known not to be the script.
-void CheckOutputsAgainst(const std::string& path) {
-  std::string problem = OutputsCheckScript(path);
-  if (!problem.empty()) UsageError(problem, false);
-}
-
-// Opens the outputs; a failure now is still a usage error, ended cleanly by HostExit.
-void StartOutputs() {
-  std::string problem;
-  std::FILE* wav = OutputOpen(wav_output, problem);
-  std::FILE* trace = problem.empty() ? OutputOpen(trace_output, problem) : nullptr;
-  if (!problem.empty()) {
-    if (wav) std::fclose(wav);
-    UsageError(problem, false);
-  }
-  WebSoundStart(wav, wav_output.path.c_str());
-  if (trace) TraceOpen(trace, trace_output.path.c_str());
 }
 
 // The end of the run, behind HostExit.
@@ -166,36 +117,14 @@ Host WebHost() {
 int main(int argc, char** argv) {
   web_page = web_in_page() != 0;
   host = WebHost();
-  Options opt = ReadArgs(argc, argv);
+  const Startup startup{WebEnd, Version, WebSoundStart};
+  Options opt = StartupArgs(argc, argv, startup);
   if (opt.check) WebEnd(RunCheck(opt.checked));
-  if (std::string problem = OutputsCheck(); !problem.empty()) UsageError(problem, false);
-  if (opt.script) {
-    ScriptPath = ArgumentScriptPath(opt.script);
-    CheckOutputsAgainst(ScriptPath);
-  }
+  StartupScriptArgument(opt);
   WebKeysStart();
   con.width = opt.columns ? opt.columns : 80;
   if (web_page) ConsoleInit(con.width, 1, 1);
   else DisplayStartHeadless();
   if (web_literal_reopen()) ScriptLiteralReopen(true);
-
-  if (!opt.script) {
-    for (const char* p = "FILENAME?"; *p; ++p) PutChar(static_cast<uint8_t>(*p));
-    std::string line = ReadLine();
-    NewLine();
-    ScriptPath = DefaultExtension(TextField(line));
-    ScriptPathTyped = true;
-    CheckOutputsAgainst(ScriptFileName());
-  }
-  StartOutputs();
-  try {
-    ScriptOpen();
-  } catch (const RunError& e) {
-    ReportValues v;
-    v.code = e.code;
-    PrintReportLines(v);
-    ReportCannotOpen(e.code);
-    HostExit(1);
-  }
-  StatementCycle();
+  StartupRun(opt, startup);
 }
