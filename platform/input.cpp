@@ -227,25 +227,18 @@ bool KeyPoll(Key& key) {
 
 namespace {
 
-// Headless input: true (and the byte consumed) when a Ctrl+S is the next unread byte. An LF
-// that belongs to the CR before it is skipped first; consuming the Ctrl+S ends that CR's
-// claim, so an LF after it is Enter.
+// Headless input: true (and the byte consumed) when a Ctrl+S is the next unread byte, by
+// the decoder's rule for a statement boundary.
 bool CtrlSIsNext() {
   for (;;) {
     // A regular file always answers; a pipe may have nothing yet, and the input ticker
     // brings the boundary back here soon.
     if (!UnreadReady()) return false;
-    uint8_t b = input.buf[input.pos];
-    if (b == 10 && input.decoder.after_cr) {
-      ++input.pos;
-      input.decoder.after_cr = false;
-      continue;
-    }
-    if (b == 3) HostExit(130);
-    if (b != 19) return false;
+    KeyEvent e = input.decoder.AtBoundary(input.buf[input.pos]);
+    if (e == KeyEvent::kInterrupt) HostExit(130);
+    if (e == KeyEvent::kKey) return false;
     ++input.pos;
-    input.decoder.after_cr = false;
-    return true;
+    if (e == KeyEvent::kDebug) return true;
   }
 }
 

@@ -216,6 +216,17 @@ Decoded Utf8(const uint8_t* p, size_t n, bool at_end, bool terminal) {
 
 }  // namespace
 
+KeyEvent KeyDecoder::AtBoundary(uint8_t b) {
+  if (b == 10 && after_cr) {
+    after_cr = false;
+    return KeyEvent::kDropped;
+  }
+  if (b == 3) return KeyEvent::kInterrupt;
+  if (b != 19) return KeyEvent::kKey;
+  after_cr = false;
+  return KeyEvent::kDebug;
+}
+
 Decoded KeyDecoder::Next(const uint8_t* p, size_t n, bool at_end) {
   if (n == 0) return Make(KeyEvent::kNeedMore, 0);
   uint8_t b = p[0];

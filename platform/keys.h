@@ -29,4 +29,11 @@ struct KeyDecoder {
   // Decodes the front of p[0..n). With at_end set, no more bytes are coming soon, so a
   // lone ESC is the Escape key and an unfinished sequence is not waited for.
   Decoded Next(const uint8_t* p, size_t n, bool at_end);
+
+  // Headless input at a statement boundary, the next unread byte b: an LF that belongs to
+  // the CR before it is skipped (kDropped: consume it and look again), a Ctrl+S is the
+  // request (kDebug: consume it; that ends the CR's claim, so an LF after it is Enter), a
+  // Ctrl+C ends the run (kInterrupt); any other byte waits for a key read (kKey, nothing
+  // consumed).
+  KeyEvent AtBoundary(uint8_t b);
 };

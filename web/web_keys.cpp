@@ -162,22 +162,16 @@ bool TypedKey(Key& key) {
   }
 }
 
-// Headless input: true (and the byte consumed) when a Ctrl+S is the next unread byte; an
-// LF that belongs to the CR before it is skipped first.
+// Headless input: true (and the byte consumed) when a Ctrl+S is the next unread byte, by
+// the decoder's rule for a statement boundary.
 bool CtrlSIsNext() {
   for (;;) {
     if (in.pos == in.len && (!Fill(in.regular ? -1 : 0) || in.pos == in.len)) return false;
-    uint8_t b = in.buf[in.pos];
-    if (b == 10 && in.decoder.after_cr) {
-      ++in.pos;
-      in.decoder.after_cr = false;
-      continue;
-    }
-    if (b == 3) HostExit(130);
-    if (b != 19) return false;
+    KeyEvent e = in.decoder.AtBoundary(in.buf[in.pos]);
+    if (e == KeyEvent::kInterrupt) HostExit(130);
+    if (e == KeyEvent::kKey) return false;
     ++in.pos;
-    in.decoder.after_cr = false;
-    return true;
+    if (e == KeyEvent::kDebug) return true;
   }
 }
 
