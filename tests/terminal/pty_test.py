@@ -278,8 +278,10 @@ class TerminalTest(unittest.TestCase):
                  "CURPOS 1 25", "DISPLAY x", "CURPOS 1 1", "DISPLAY first"] + \
                 sum([["DISPLAY c d %d" % i, "DELAY 0.002"] for i in range(50)], []) + ["STOP"]
         s = script(self.cwd, "exec.rgs", lines)
-        want, _ = headless_screen(RGS, [s], b"", self.cwd)
-        run = self.start([s], rows=25, env=dict(os.environ, SHELL="/bin/sh"))
+        # Both runs get the same command interpreter, whatever the caller's environment has.
+        env = dict(os.environ, SHELL="/bin/sh")
+        want, _ = headless_screen(RGS, [s], b"", self.cwd, env)
+        run = self.start([s], rows=25, env=env)
         self.assertEqual(run.finish(), 0)
         # Row 25 holds text: the terminal scrolled once for the shell's next line.
         self.assertEqual(run.lines()[:23], want[1:24])

@@ -15,9 +15,15 @@ import time
 import pyte
 
 
-def headless_screen(rgs, args, keys, cwd):
+# The screen here reads xterm's sequences; a CI job may run with no TERM at all, which
+# would make every run a transcript.
+if not os.environ.get("TERM"):
+    os.environ["TERM"] = "xterm-256color"
+
+
+def headless_screen(rgs, args, keys, cwd, env=None):
     """The final screen of a headless run: its last 25 transcript lines."""
-    p = subprocess.run([rgs] + args, input=keys, cwd=cwd, capture_output=True, timeout=10)
+    p = subprocess.run([rgs] + args, input=keys, cwd=cwd, env=env, capture_output=True, timeout=10)
     lines = p.stdout.decode("utf-8").split("\n")[:-1]
     return lines[-25:], p.returncode
 
