@@ -1,6 +1,7 @@
 // DELAY's wait: a sleep to a deadline on the monotonic clock, watching a terminal's keys.
 #include "platform/sleep.h"
 
+#include <poll.h>
 #include <time.h>
 
 #include <cerrno>
@@ -22,10 +23,24 @@ int64_t MonotonicNs() {
 
 namespace {
 
+// A signal that ends the run ends it here. Its handler writes the self-pipe before it
+// raises the flag, so polling the pipe also sees one that came after the last look at
+// the flag (while the statement was read, or its trace line written) and before the sleep.
 void SleepUntil(int64_t deadline) {
-  timespec d = {static_cast<time_t>(deadline / kBillion), static_cast<long>(deadline % kBillion)};
-  // A signal cuts the sleep short; one that ends the run ends it here.
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &d, nullptr) == EINTR) HostSignals();
+  int wake = InputWakeFd();
+  for (;;) {
+    HostSignals();
+    int64_t left = deadline - MonotonicNs();
+    if (left <= 0) return;
+    timespec d = {static_cast<time_t>(left / kBillion), static_cast<long>(left % kBillion)};
+    if (wake < 0) {
+      d = {static_cast<time_t>(deadline / kBillion), static_cast<long>(deadline % kBillion)};
+      if (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &d, nullptr) != EINTR) return;
+      continue;
+    }
+    pollfd p = {wake, POLLIN, 0};
+    if (ppoll(&p, 1, &d, nullptr) > 0) InputWake();
+  }
 }
 
 // Typed keys are read into the key input as they come: a Ctrl+C among them ends the run

@@ -9,6 +9,7 @@ standard error and status 134). Cases that need a signal, a pipe that closes or 
 terminal follow the table.
 Usage: cli_test.py RGS
 """
+import fcntl
 import os
 import re
 import signal
@@ -236,6 +237,57 @@ def signals_end_blocked_runs():
     return problems
 
 
+def signal_before_a_delay():
+    """A signal that comes after the look at the statement boundary and before the sleep
+    (here while the DELAY's trace line waits for room in a full pipe) ends the run at once."""
+    problems = []
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, "delay.rgs"), "wb") as f:
+            f.write(b"DELAY 30\r\nSTOP\r\n")
+        fifo = os.path.join(folder, "trace.fifo")
+        os.mkfifo(fifo)
+        held = os.open(fifo, os.O_RDWR | os.O_NONBLOCK)  # reader and filler at once
+        try:
+            fcntl.fcntl(held, 1031, 4096)  # F_SETPIPE_SZ: one page to fill
+            try:
+                while os.write(held, b"#" * 4096):
+                    pass
+            except BlockingIOError:
+                pass
+            p = start(["--trace", fifo, "delay.rgs"], folder)
+            # The run stands in the write of "1: DELAY 30", its first flush.
+            end = time.monotonic() + 10
+            while time.monotonic() < end and p.poll() is None:
+                with open(f"/proc/{p.pid}/syscall") as f:
+                    if f.read().split()[0] == "1":
+                        break
+                time.sleep(0.01)
+            else:
+                problems.append("signal before a delay: the run never stood in its trace write")
+            p.send_signal(signal.SIGTERM)
+            time.sleep(0.1)
+            sent = time.monotonic()
+            try:
+                while True:
+                    os.read(held, 65536)  # room again: the write goes through, the DELAY starts
+            except BlockingIOError:
+                pass
+            try:
+                p.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+                problems.append("signal before a delay: still running 5 s after SIGTERM")
+            took = time.monotonic() - sent
+            for f in (p.stdin, p.stdout, p.stderr):
+                f.close()
+            if p.returncode != -signal.SIGTERM or took > 3:
+                problems.append(f"signal before a delay: status {p.returncode} after {took:.2f} s")
+        finally:
+            os.close(held)
+    return problems
+
+
 def tone_waits_end_at_once():
     """A signal ends the wait for queued tones at once: at STOP, and for room in a full queue."""
     problems = []
@@ -365,7 +417,7 @@ def main():
     # A shell started in the background ignores SIGINT, and so would the shells started
     # here: the loop that Ctrl+C must stop needs it at its default.
     signal.signal(signal.SIGINT, signal.SIG_DFL)
-    problems = (run_table() + signals_end_the_run() + signals_end_blocked_runs() + tone_waits_end_at_once() +
+    problems = (run_table() + signals_end_the_run() + signals_end_blocked_runs() + signal_before_a_delay() + tone_waits_end_at_once() +
                 closed_pipe() + terminal_cases())
     print("\n".join(problems) if problems else f"cli: {len(CASES)} table cases and the signal, pipe and terminal cases passed")
     return 1 if problems else 0
