@@ -138,6 +138,31 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(run.finish(), -signal.SIGINT)
         self.assert_restored(run)
 
+    def test_ctrl_s_while_an_input_command_waits_and_its_cursor(self):
+        # GETKEY waits with the cursor hidden, GETSTR and GETNUM with it shown. A Ctrl+S
+        # typed while GETKEY waits is no key: the key after it is the one stored, and the
+        # debugger opens before the next statement.
+        s = script(self.cwd, "wait.rgs", ["GETKEY 1 key", "DISPNUM 1", "GETSTR a line", "DISPSTR a",
+                                          "GETNUM 2 num", "DISPNUM 2", "STOP"])
+        run = self.start([s])
+        self.assertTrue(run.wait_for(lambda r: r.lines()[0] == "key"))
+        run.pump(0.2)  # whatever the wait draws after the prompt
+        self.assertTrue(run.screen.cursor.hidden, "cursor shown while GETKEY waits")
+        run.send(b"\x13")
+        run.send(b"x")
+        self.assertTrue(run.wait_for(lambda r: r.lines()[1] == "FILE:wait.rgs!DEBUG!MODE:>?"), run.lines()[:3])
+        run.send(b"g\r")
+        self.assertTrue(run.wait_for(lambda r: r.lines()[3] == "line?" and not r.screen.cursor.hidden),
+                        "cursor hidden while GETSTR waits")
+        run.send(b"ab\r")
+        self.assertTrue(run.wait_for(lambda r: r.lines()[5] == "num?" and not r.screen.cursor.hidden),
+                        "cursor hidden while GETNUM waits")
+        run.send(b"5\r")
+        self.assertEqual(run.finish(), 0)
+        self.assertEqual(run.lines()[:8], ["key", "FILE:wait.rgs!DEBUG!MODE:>? g", " 120", "line? ab", "ab",
+                                           "num? 5", " 5", ""])
+        self.assert_restored(run)
+
     def test_signals_restore_the_terminal(self):
         s = script(self.cwd, "loop.rgs", ["LBLa", "DISPLAY busy", "GOTO a"])
         for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGSEGV):
