@@ -82,6 +82,24 @@ void Capture(pid_t pid, int out, TextSink sink) {
   }
 }
 
+// Waits for a shell that runs on the terminal itself. The signal self-pipe is watched
+// too: SIGTERM or SIGHUP end the run meanwhile, as they would at their default.
+void WaitShell(pid_t pid) {
+  int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  int status;
+  for (;;) {
+    pollfd pfd[2] = {{pidfd, POLLIN, 0}, {InputWakeFd(), POLLIN, 0}};
+    int r = poll(pfd, 2, pidfd >= 0 ? -1 : 20);
+    if (r < 0 && errno != EINTR) break;
+    if (r < 0 || (pfd[1].revents & POLLIN)) InputWake();
+    pid_t w = waitpid(pid, &status, WNOHANG);
+    if (w == pid || (w < 0 && errno == ECHILD)) break;
+  }
+  if (pidfd >= 0) close(pidfd);
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
 }  // namespace
 
 const char* ShellProgram() {
@@ -159,9 +177,7 @@ int ShellRun(const char* shell, const std::string& text, TextSink capture) {
     if (capture) {
       Capture(pid, outpipe[0], capture);
     } else {
-      int status;
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
+      WaitShell(pid);
     }
     // Nothing came back through the pipe: exec succeeded, and the command's status is its own.
     if (got == static_cast<ssize_t>(sizeof err)) result = StartError(err, shell);

@@ -177,6 +177,11 @@ void OnWake() {
       int sig = sigs[i];
       switch (sig) {
         case SIGWINCH: {
+          // A command is drawing on the terminal: the window waits until it has ended.
+          if (term.command) {
+            term.resized = true;
+            break;
+          }
           int r = term.rows, c = term.cols;
           ReadSize();
           if (r != term.rows || c != term.cols) {
@@ -186,7 +191,7 @@ void OnWake() {
           break;
         }
         case SIGCONT:
-          Resume(true);
+          if (!term.command) Resume(true);  // a command's end takes the terminal back itself
           break;
         case SIGTSTP:
           Suspend();
@@ -320,11 +325,19 @@ void HostModeEnter() {
   struct sigaction dfl{};
   dfl.sa_handler = SIG_DFL;
   sigaction(SIGTSTP, &dfl, &term.tstp);
+  term.command = true;
 }
 
 void HostModeLeave() {
+  term.command = false;
   sigaction(SIGTSTP, &term.tstp, nullptr);
   Resume(false);
+  if (term.resized) {
+    term.resized = false;
+    int r = term.rows, c = term.cols;
+    ReadSize();
+    if (r != term.rows || c != term.cols) term.redraw = true;
+  }
   if (term.window) {
     // The command wrote on the terminal; what it left stays until the console draws over it.
     ForgetScreen(false);

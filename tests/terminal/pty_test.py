@@ -174,6 +174,25 @@ class TerminalTest(unittest.TestCase):
                 self.assertEqual(run.mode(), run.start_mode)
                 self.assertFalse(run.screen.cursor.hidden)
 
+    def test_signals_end_the_run_while_exec_runs(self):
+        # The command has the terminal: a resize leaves its output alone, and SIGTERM or
+        # SIGHUP end the run at once, not when the command is over.
+        s = script(self.cwd, "exec.rgs", ["DISPLAY before", "EXEC echo started; sleep 60", "DISPLAY after",
+                                          "STOP"])
+        for sig in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(sig.name):
+                run = self.start([s], env=dict(os.environ, SHELL="/bin/sh"))
+                self.assertTrue(run.wait_for(lambda r: "started" in r.text()))
+                run.resize(30, 90)
+                end = time.monotonic() + 0.3
+                while time.monotonic() < end:
+                    run.pump()
+                self.assertEqual(run.lines()[:2], ["before", "started"])
+                run.proc.send_signal(sig)
+                self.assertEqual(run.finish(timeout=20), -sig)
+                self.assertNotIn("after", run.text())
+                self.assert_restored(run)
+
     def test_exec_runs_in_the_terminals_own_mode(self):
         s = script(self.cwd, "exec.rgs", ["DISPLAY before", "EXEC stty -g > during.txt; echo from-the-shell",
                                           "CURPOS 1 5", "DISPLAY after", "STOP"])
