@@ -41,6 +41,9 @@ SAME_AS_HEADLESS = [
      ["DISPLAY top", "CURPOS 1 25", "DISPLAY row twenty-five stays", "CURPOS 1 2"] +
      sum([["DISPLAY line %d" % i, "DELAY 0.004"] for i in range(1, 31)], []) +
      ["DISPLAY " + "q" * 80, "DELAY 0.004", "DISPLAY " + "r" * 79, "STOP"], b"", 80, []),
+    # The report and the debugger on the screen, and not one line of them on standard error.
+    ("error_report_and_debugger",
+     ["SET 1 5", "SETSTR a abc", "DIV 1 0", "DISPLAY after", "STOP"], b"l\rc\re\r?\rg\r", 80, []),
     ("forty_columns_in_a_narrower_terminal",
      ["DISPLAY " + "abcdefghij" * 5, "DISPLAY short", "STOP"], b"", 60, ["--columns", "40"]),
     ("forty_columns_asked_in_wide_terminal",
