@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -58,9 +57,11 @@ void TakeControls(size_t from) {
 }
 
 // Bytes from a pipe or a terminal may come at any moment, also while a script runs
-// without asking for keys. This ticker makes the statement boundary look at them every
-// 10 ms; it only raises the flag that the boundary tests anyway, so a running script
-// pays no clock call and no system call for it. Detached, and it holds nothing.
+// without asking for keys, and the display is due its update. This ticker makes the
+// statement boundary look every 10 ms; it only raises the flag that the boundary tests
+// anyway, so a running script pays no clock call and no system call for it. A regular
+// file's next byte is the same at every look, so its keys still come at the same
+// statement every run. Detached, and it holds nothing.
 void StartTicker() {
   static bool started = false;
   if (started) return;
@@ -76,13 +77,6 @@ void StartTicker() {
     }
   }).detach();
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
-}
-
-// A regular file holds every key it will ever give, so its bytes are simply read when
-// the boundary needs the next one, and a key is seen at the same statement every run.
-bool IsRegularFile(int fd) {
-  struct stat st;
-  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // True when an unread byte is in the buffer, once what the input holds ready has been
@@ -108,7 +102,7 @@ void InputInit(int fd, bool terminal) {
   input.decoder = KeyDecoder{};
   input.decoder.terminal = terminal;
   host_attention.store(true, std::memory_order_relaxed);  // the next boundary looks at the keys
-  if (fd >= 0 && !IsRegularFile(fd)) StartTicker();
+  if (fd >= 0) StartTicker();
 }
 
 void InputSetWake(int fd, void (*on_wake)()) {
@@ -252,13 +246,13 @@ bool DebugRequestedSlow() {
   // Cleared first, so that whatever raises it from here on is looked at next time. While
   // the next unread byte stays the same, nothing needs looking at again.
   host_attention.store(false, std::memory_order_relaxed);
-  if (input.terminal) {
-    InputFill(0);  // a typed Ctrl+S becomes the request wherever it stands
-    int64_t now = MonotonicNs();
-    if (now - input.synced_ns >= kFrameNs) {
-      input.synced_ns = now;
-      host.display_sync();
-    }
+  if (input.terminal) InputFill(0);  // a typed Ctrl+S becomes the request wherever it stands
+  // A terminal follows the model, and a transcript gets the rows that have left the
+  // window, also while the script runs without ever waiting.
+  int64_t now = MonotonicNs();
+  if (now - input.synced_ns >= kFrameNs) {
+    input.synced_ns = now;
+    host.display_sync();
   }
   bool asked = input.debug_request || (!input.terminal && CtrlSIsNext());
   input.debug_request = false;

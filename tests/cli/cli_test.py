@@ -12,6 +12,7 @@ Usage: cli_test.py RGS
 import fcntl
 import os
 import re
+import select
 import signal
 import subprocess
 import sys
@@ -26,6 +27,7 @@ RGS = None
 SCRIPTS = {
     "err.rgs": ["BEEP", "DIV 1 0", "STOP"],
     "loop.rgs": ["BEEP", "LBLa", "DISPLAY busy", "GOTO a"],
+    "spin.rgs": ["DISPLAY line %d" % i for i in range(1, 31)] + ["LBLspin", "GOTO spin"],
     "short.rgs": ["BEEP", "DISPLAY hi", "STOP"],
     "key.rgs": ["BEEP", "DISPLAY waiting", "GETKEY 1", "DISPNUM 1", "STOP"],
     "victim.rgs": ["DISPLAY precious", "STOP"],
@@ -349,6 +351,39 @@ def closed_pipe():
     return problems
 
 
+def transcript_while_running():
+    """The rows that have left the window reach the reader while the script goes on
+    running without ever waiting, whether the keys come from a file or a pipe; SIGTERM
+    then adds the final screen."""
+    problems = []
+    left = b"".join(b"line %d\n" % i for i in range(1, 8))
+    with tempfile.TemporaryDirectory() as folder:
+        write_scripts(folder)
+        for keys in ("file", "pipe"):
+            with open(os.path.join(folder, "spin.rgs"), "rb") as keys_file:
+                p = subprocess.Popen([RGS, "spin.rgs"], cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                     stdin=subprocess.PIPE if keys == "pipe" else keys_file)
+                got = b""
+                end = time.monotonic() + 15
+                while len(got) < len(left) and time.monotonic() < end:
+                    ready = select.select([p.stdout], [], [], 0.1)[0]
+                    if ready:
+                        chunk = os.read(p.stdout.fileno(), 4096)
+                        if not chunk:
+                            break
+                        got += chunk
+                early = got if p.poll() is None else b""
+                p.terminate()
+                out, err = p.communicate(timeout=15)
+                got += out
+            rows = got.split(b"\n")[:-1]
+            if not early.startswith(left):
+                problems.append(f"keys from a {keys}: written while it ran: {early!r}")
+            elif p.returncode != -signal.SIGTERM or err or len(rows) != 7 + 25 or rows[7] != b"line 8":
+                problems.append(f"keys from a {keys}: status {p.returncode}, stderr {err!r}, rows {rows[:9]}")
+    return problems
+
+
 def ended(run, timeout=15):
     """The status of a run in a terminal once it has ended; None (and the session killed)
     when it is still going after `timeout` seconds."""
@@ -418,7 +453,7 @@ def main():
     # here: the loop that Ctrl+C must stop needs it at its default.
     signal.signal(signal.SIGINT, signal.SIG_DFL)
     problems = (run_table() + signals_end_the_run() + signals_end_blocked_runs() + signal_before_a_delay() + tone_waits_end_at_once() +
-                closed_pipe() + terminal_cases())
+                closed_pipe() + transcript_while_running() + terminal_cases())
     print("\n".join(problems) if problems else f"cli: {len(CASES)} table cases and the signal, pipe and terminal cases passed")
     return 1 if problems else 0
 
