@@ -33,6 +33,12 @@ const ReadCase kReads[] = {
     {"1.2.3", 0x3F9DD2F2},     {"5..5", 0x40B1999A},      {"3355445", 0x4A4CCCD3},
     {"16777217", 0x4B800000},  {"123456789", 0x4CEB79A3}, {" 5", 0x425C0000},
     {"3355443", 0x4A4CCCCC},   {"10000000000000000000000000000000000000", 0x7CF0BDC2},
+    // The digit value carries over from the integer part's pass into the second pass.
+    {"5a.1", 0x42486B85},      {"7x.x2", 0x428C7100},
+    // Dividing by 10 and by 10^n as two roundings (one would give 410A17EB, the nearest).
+    {"8.6308389", 0x410A17EA},
+    // 10^-n x IP kept in the extended format (rounded to single it would give 4B003A98).
+    {"8403607.5", 0x4B003A97},
 };
 
 class Reads : public ::testing::TestWithParam<ReadCase> {};
