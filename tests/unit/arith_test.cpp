@@ -382,4 +382,25 @@ TEST_F(Random, RandOnAWordNamingNoRegisterDrawsNothing) {
   EXPECT_EQ(RunStatement(CmdRseed, "RSEED " + k39Digits), 6);
 }
 
+// RESET clears every register to +0 (a -0 too), keeps the loop limits and the random
+// state, and takes no operand word: it appends no blank and raises nothing.
+TEST(Reset, ClearsRegistersToPositiveZeroAndNothingElse) {
+  for (const std::string& statement : {std::string("RESET"), "RESET x 1 " + k39Digits}) {
+    for (int i = 0; i < 10; ++i) {
+      reg.num[i] = i % 2 ? F(kNegZero) : F(kNaN);
+      reg.limit[i] = F(kNegZero + static_cast<uint32_t>(i));
+    }
+    for (std::string& t : reg.str) t = "text ";
+    RandomState = 12345;
+    EXPECT_EQ(RunStatement(CmdReset, statement), 0) << statement;
+    EXPECT_EQ(StatementText.view(), statement);
+    for (int i = 0; i < 10; ++i) {
+      EXPECT_EQ(B(reg.num[i]), 0u) << statement << ": register " << i;
+      EXPECT_EQ(B(reg.limit[i]), kNegZero + static_cast<uint32_t>(i)) << statement << ": limit " << i;
+    }
+    for (const std::string& t : reg.str) EXPECT_EQ(t, "");
+    EXPECT_EQ(RandomState, 12345u);
+  }
+}
+
 }  // namespace
