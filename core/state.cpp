@@ -2,6 +2,7 @@
 #include "core/state.h"
 
 #include "core/linecode.h"
+#include "platform/cp437.h"
 
 RegisterFile reg;
 Statement StatementText;
@@ -9,7 +10,24 @@ Statement PreviousStatement;
 std::string ScriptPath;
 bool ScriptPathTyped = false;
 
-std::string ScriptFileName() { return ScriptPathTyped ? ScriptPath.substr(0, 255) : ScriptPath; }
+std::string ScriptFileName() {
+  if (!ScriptPathTyped) return ScriptPath;
+  // A typed name is code page 437 text, and the host names its files in UTF-8: each
+  // code from 128 up becomes the character the screen shows for it, so a name typed
+  // as it is listed opens that file.
+  std::string name;
+  for (char ch : std::string_view(ScriptPath).substr(0, 255)) {
+    auto code = static_cast<uint8_t>(ch);
+    if (code < 0x80) {
+      name.push_back(ch);
+    } else if (code == 255) {
+      name.append("\xC2\xA0");  // shown as a blank, typed as the no-break space
+    } else {
+      AppendGlyph(name, code);
+    }
+  }
+  return name;
+}
 
 namespace {
 

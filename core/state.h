@@ -33,7 +33,8 @@ extern std::string ScriptPath;
 // True when ScriptPath was typed at the FILENAME? prompt: then only its first 255
 // characters name the file. A SCRIPT argument names it with every byte.
 extern bool ScriptPathTyped;
-// The name the script file is opened by, from ScriptPath.
+// The name the script file is opened by, from ScriptPath: a typed one cut to 255
+// characters and written in UTF-8.
 std::string ScriptFileName();
 
 // Makes StatementText an owned copy of text (for start-up and tests).

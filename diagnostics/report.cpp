@@ -102,7 +102,7 @@ void ErrorReport(int code) {
 }
 
 void ReportCannotOpen(int code) {
-  std::string note = "cannot open " + ScriptPath;
+  std::string note = "cannot open " + ScriptFileName();
   if (std::string_view text = ErrorText(code); !text.empty()) note.append(": ").append(text);
   host.note(note + " (error " + std::to_string(code) + ")");
 }
