@@ -25,6 +25,13 @@ def script(folder, name, lines):
     return name
 
 
+def kill_if_there(pid):
+    try:
+        os.kill(pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+
+
 # Scripts whose final screen in the terminal must equal the headless transcript's.
 GLYPH_LINES = [b"DISPLAY " + bytes(c for c in range(row, row + 16) if c not in (10, 13, 26))
                for row in range(0, 256, 16)]
@@ -180,12 +187,14 @@ class TerminalTest(unittest.TestCase):
     def test_signals_end_the_run_while_exec_runs(self):
         # The command has the terminal: a resize leaves its output alone, and SIGTERM or
         # SIGHUP end the run at once, not when the command is over.
-        s = script(self.cwd, "exec.rgs", ["DISPLAY before", "EXEC echo started; sleep 60", "DISPLAY after",
-                                          "STOP"])
+        s = script(self.cwd, "exec.rgs", ["DISPLAY before", "EXEC echo $$ > command.pid; echo started; exec sleep 60",
+                                          "DISPLAY after", "STOP"])
         for sig in (signal.SIGTERM, signal.SIGHUP):
             with self.subTest(sig.name):
                 run = self.start([s], env=dict(os.environ, SHELL="/bin/sh"))
                 self.assertTrue(run.wait_for(lambda r: "started" in r.text()))
+                with open(os.path.join(self.cwd, "command.pid")) as f:
+                    self.addCleanup(kill_if_there, int(f.read()))  # the command may outlive rgs
                 run.resize(30, 90)
                 end = time.monotonic() + 0.3
                 while time.monotonic() < end:
