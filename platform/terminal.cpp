@@ -191,7 +191,11 @@ void OnWake() {
           break;
         }
         case SIGCONT:
-          if (!term.command) Resume(true);  // a command's end takes the terminal back itself
+          if (term.command) {
+            term.continued = true;
+            break;
+          }
+          Resume(true);
           break;
         case SIGTSTP:
           Suspend();
@@ -332,15 +336,19 @@ void HostModeLeave() {
   term.command = false;
   sigaction(SIGTSTP, &term.tstp, nullptr);
   Resume(false);
-  if (term.resized) {
-    term.resized = false;
-    int r = term.rows, c = term.cols;
-    ReadSize();
-    if (r != term.rows || c != term.cols) term.redraw = true;
-  }
   if (term.window) {
     // The command wrote on the terminal; what it left stays until the console draws over it.
     ForgetScreen(false);
     std::memset(con.written, 0, sizeof con.written);
+  }
+  // A resize or a stop and continue while the command ran: the window is drawn anew now.
+  if (term.resized || term.continued) {
+    int r = term.rows, c = term.cols;
+    ReadSize();
+    if (term.continued || r != term.rows || c != term.cols) {
+      term.redraw = true;
+      Frame();
+    }
+    term.resized = term.continued = false;
   }
 }

@@ -39,7 +39,8 @@ struct Terminal {
   int wake[2] = {-1, -1};            // self-pipe: signal handlers write the signal number
   struct sigaction tstp{};            // the SIGTSTP action while a command runs
   bool command = false;              // EXEC's command has the terminal (or the capture pipe)
-  bool resized = false;              // a SIGWINCH came while it had, looked at afterwards
+  bool resized = false;              // a SIGWINCH came while it had: looked at afterwards
+  bool continued = false;            // a SIGCONT came while it had: the window redrawn afterwards
   int saved_stderr = -1;             // standard error while the window is live goes...
   int held_stderr = -1;              // ...into this unlinked file, replayed at the end
 };

@@ -205,6 +205,21 @@ class TerminalTest(unittest.TestCase):
                 self.assertNotIn("after", run.text())
                 self.assert_restored(run)
 
+    def test_resize_while_exec_runs_redraws_after(self):
+        # A resize, or a continue after a stop, while the command has the terminal: once
+        # it has ended the window is drawn anew, so none of its output is left beside
+        # what the script writes.
+        s = script(self.cwd, "exec.rgs", ["DISPLAY before", "EXEC echo started; sleep 1", "DISPLAY after", "STOP"])
+        for name, act in (("resize", lambda run: run.resize(30, 90)),
+                          ("continue", lambda run: run.proc.send_signal(signal.SIGCONT))):
+            with self.subTest(name):
+                run = self.start([s], env=dict(os.environ, SHELL="/bin/sh"))
+                self.assertTrue(run.wait_for(lambda r: "started" in r.text()))
+                act(run)
+                self.assertEqual(run.finish(), 0)
+                self.assertEqual(run.lines()[:3], ["before", "after", ""])
+                self.assert_restored(run)
+
     def test_exec_runs_in_the_terminals_own_mode(self):
         s = script(self.cwd, "exec.rgs", ["DISPLAY before", "EXEC stty -g > during.txt; echo from-the-shell",
                                           "CURPOS 1 5", "DISPLAY after", "STOP"])
