@@ -233,8 +233,9 @@ bool WebAttention() {
         host.display_sync();
         WebWait(0);
         WebTypedControls();
-      } else if (!in.regular && in.pos == in.len) {
-        Fill(0);  // a pipe: what has arrived meanwhile
+      } else {
+        host.display_sync();  // the rows that have left the window, also while no key is asked for
+        if (!in.regular && in.pos == in.len) Fill(0);  // a pipe: what has arrived meanwhile
       }
     }
   }
