@@ -11,6 +11,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/command_text.h"
 #include "platform/input.h"
@@ -82,6 +85,39 @@ void Capture(pid_t pid, int out, TextSink sink) {
   }
 }
 
+// The files that a program name stands for, in the order they are tried: the name itself
+// when it holds a slash, otherwise the name in each directory of PATH (an empty entry is
+// the working directory). Built before the fork, since the child may not allocate.
+std::vector<std::string> ProgramCandidates(const char* name) {
+  if (!*name || std::string_view(name).find('/') != std::string_view::npos) return {name};
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path ? path : "/bin:/usr/bin";
+  std::vector<std::string> out;
+  for (;;) {
+    size_t colon = dirs.find(':');
+    std::string_view dir = dirs.substr(0, colon);
+    out.push_back(dir.empty() ? std::string(name) : std::string(dir) + "/" + name);
+    if (colon == std::string_view::npos) break;
+    dirs.remove_prefix(colon + 1);
+  }
+  return out;
+}
+
+// Child side: starts the first candidate that can be started. Unlike execvp, a file the
+// system cannot run is not handed to /bin/sh as a script: that is a bad program format.
+// A refused file is remembered while later directories are tried, as the PATH search does.
+int StartProgram(char* const* files, size_t n, char* const* argv) {
+  int err = ENOENT;
+  bool refused = false;
+  for (size_t i = 0; i < n; ++i) {
+    execv(files[i], argv);
+    err = errno;
+    if (err == EACCES) refused = true;
+    else if (err != ENOENT && err != ENOTDIR && err != ESTALE && err != ENAMETOOLONG) break;
+  }
+  return refused && (err == ENOENT || err == ENOTDIR) ? EACCES : err;
+}
+
 // Waits for a shell that runs on the terminal itself. The signal self-pipe is watched
 // too: SIGTERM or SIGHUP end the run meanwhile, as they would at their default.
 void WaitShell(pid_t pid) {
@@ -141,6 +177,9 @@ int ShellRun(const char* shell, const std::string& text, TextSink capture) {
     argv[1] = "-c";
     argv[2] = text.c_str();
   }
+  std::vector<std::string> candidates = ProgramCandidates(shell);
+  std::vector<char*> files;
+  for (std::string& c : candidates) files.push_back(c.data());
   pid_t pid = fork();
   if (pid == 0) {
     // Child: only async-signal-safe calls until exec.
@@ -154,8 +193,7 @@ int ShellRun(const char* shell, const std::string& text, TextSink capture) {
     }
     // The interpreter's own files (script, audio device, WAV) stay out of the command.
     close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
-    execvp(shell, const_cast<char* const*>(argv));
-    int err = errno;
+    int err = StartProgram(files.data(), files.size(), const_cast<char* const*>(argv));
     ssize_t ignored = write(errpipe[1], &err, sizeof err);
     (void)ignored;
     _exit(127);
