@@ -168,8 +168,9 @@ def main():
         if got and not 0 <= len(s) - got[-1][2] < RATE // 10:
             problems.append(f"BEEP ALERT: the file ends {len(s) - got[-1][2]} samples after the last tone")
 
-        # EXEC cuts the sounding tone at the next tick; a tone after it sounds in full.
-        run(rgs, d, ["BEEP", "EXEC true", "BEEP", "STOP"], ["--wav", wav], {"SHELL": "/bin/sh"})
+        # EXEC cuts the sounding tone at the next tick, before the command runs (so a
+        # command that takes a while does not stretch it); a tone after it sounds in full.
+        run(rgs, d, ["BEEP", "EXEC sleep 0.2", "BEEP", "STOP"], ["--wav", wav], {"SHELL": "/bin/sh"})
         got = tones(read_wav(wav))
         problems += check_tones("BEEP EXEC BEEP", got, [(400, None), (400, 10 * TICK)])
         if len(got) == 2:
