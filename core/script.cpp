@@ -51,6 +51,7 @@ struct ScriptFile {
   size_t pos = 0, len = 0;
   bool ended = false;      // the end of the file or a Ctrl-Z has been reached
   bool skip_rest = false;  // the rest of an over-long line is still to be skipped
+  bool lf_pending = false;  // the last line ended at a CR: an LF next belongs to its end
 
   std::string opened;  // the path FileOpen resolved, for messages that name the file
 };
@@ -151,7 +152,7 @@ void OpenForReal() {
   }
   sf.fd = fd;
   sf.pos = sf.len = 0;
-  sf.ended = sf.skip_rest = false;
+  sf.ended = sf.skip_rest = sf.lf_pending = false;
 }
 
 // Consumes bytes up to and including the next line end; false when the line has
@@ -175,12 +176,20 @@ bool ConsumeLine(std::string* out, size_t limit, size_t budget, bool& overflow) 
       return true;
     }
     if (s.ended) {
-      if (s.cr && Fill() && LfAfterCr(sf.block[sf.pos])) ++sf.pos;
+      sf.lf_pending = s.cr;
       return true;
     }
     if (seen > budget) return false;
   }
   return true;
+}
+
+// Passes over the LF that belongs to the last line's CR. It is looked for only when more
+// is read, so a line runs as soon as its CR has come, before any byte after it exists.
+void SkipLineEndLf() {
+  if (!sf.lf_pending) return;
+  sf.lf_pending = false;
+  if (Fill() && LfAfterCr(sf.block[sf.pos])) ++sf.pos;
 }
 
 // The next raw line read block by block.
@@ -192,6 +201,7 @@ bool ReadStreamLine(std::string& line) {
     if (!ConsumeLine(nullptr, 0, kSkipBudget, overflow)) Raise(15);
     sf.skip_rest = false;
   }
+  SkipLineEndLf();
   static std::string scratch, decoded;
   scratch.clear();
   if (!Fill()) return false;
@@ -315,6 +325,7 @@ bool ScriptNextStatementSlow() {
 bool ScriptAtEnd() {
   if (!cur.open) return true;
   if (cur.held) return static_cast<size_t>(cur.line) >= sf.lines.size();
+  SkipLineEndLf();
   return !Fill();
 }
 

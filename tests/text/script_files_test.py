@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Scripts as files of the host: a FIFO keeps the original line format, and an executable
-script with a shebang line runs through PATH from a real shell.
+"""Scripts as files of the host: a FIFO keeps the original line format and runs each line
+as soon as its CR has come, and an executable script with a shebang line runs through PATH
+from a real shell.
 
 Usage: script_files_test.py RGS
 """
@@ -9,6 +10,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 
 def screen(out):
@@ -39,6 +41,35 @@ def fifo(rgs, tmp):
     return problems
 
 
+def fifo_line_at_its_cr(rgs, tmp):
+    # The writer sends a line up to its CR and waits for the line to have run before it
+    # sends the rest: a reader that looked for the LF of that CR first would wait too.
+    path = os.path.join(tmp, "slow")
+    mark = os.path.join(tmp, "ran")
+    os.mkfifo(path)
+    ran_alone = []
+
+    def feed():
+        with open(path, "wb", buffering=0) as f:
+            f.write(b"EXEC touch ran\r")
+            deadline = time.monotonic() + 20
+            while not os.path.exists(mark) and time.monotonic() < deadline:
+                time.sleep(0.01)
+            ran_alone.append(os.path.exists(mark))
+            f.write(b"\nDISPLAY after\r\nSTOP\r\n")
+
+    writer = threading.Thread(target=feed)
+    writer.start()
+    p = subprocess.run([os.path.abspath(rgs), path], stdin=subprocess.DEVNULL, capture_output=True, cwd=tmp,
+                       env=dict(os.environ, SHELL="/bin/sh"), timeout=60)
+    writer.join()
+    rows = screen(p.stdout)
+    if ran_alone != [True] or p.returncode != 0 or rows != ["after"]:
+        return [f"FIFO: the line did not run before the byte after its CR: ran {ran_alone}, "
+                f"status {p.returncode}, screen {rows}, stderr {p.stderr!r}"]
+    return []
+
+
 def shebang(rgs, tmp):
     # `hello`, without a dot, found through PATH and run by env as `rgs /path/hello`.
     bin_dir = os.path.join(tmp, "bin")
@@ -62,7 +93,7 @@ def shebang(rgs, tmp):
 def main():
     rgs = sys.argv[1]
     with tempfile.TemporaryDirectory() as tmp:
-        problems = fifo(rgs, tmp) + shebang(rgs, tmp)
+        problems = fifo(rgs, tmp) + fifo_line_at_its_cr(rgs, tmp) + shebang(rgs, tmp)
     for p in problems:
         print(p)
     return 1 if problems else 0
