@@ -3,10 +3,21 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "core/script_text.h"
 #include "core/state.h"
 #include "diagnostics/report.h"
 
 namespace {
+
+// The script's name as the screen shows it. A typed name is code page 437 text already;
+// one the host gave (the command line) is a file name in UTF-8, shown as the characters
+// it names, as script text is.
+std::string ShownScriptPath() {
+  if (ScriptPathTyped) return ScriptPath;
+  std::string shown;
+  AppendDecoded(shown, ScriptPath);
+  return shown;
+}
 
 void ListRegisters() {
   static const char* const kNumLabels[] = {"Register 0 = ", "Register 1 = ", "Register 2 = ",
@@ -41,7 +52,7 @@ void Help() {
 void Debugger() {
   for (;;) {
     PrintText("FILE:");
-    PrintText(ScriptPath);
+    PrintText(ShownScriptPath());
     PrintText("!DEBUG!MODE:>");
     PutChar('?');
     PutChar(' ');
