@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/command_text.h"
+#include "platform/cp437.h"
 #include "platform/input.h"
 
 namespace {
@@ -83,6 +84,20 @@ void Capture(pid_t pid, int out, TextSink sink) {
   int status;
   while (!ended && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+}
+
+// The command text as the host takes it, in UTF-8: each code page 437 code from 128 up
+// becomes the character the screen shows for it (255, shown as a blank, the no-break
+// space), so a command names the host's files and words as the script shows them.
+std::string HostCommandText(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    auto code = static_cast<uint8_t>(ch);
+    if (code < 0x80) out.push_back(ch);
+    else if (code == 255) out.append("\xC2\xA0");
+    else AppendGlyph(out, code);
+  }
+  return out;
 }
 
 // The files that a program name stands for, in the order they are tried: the name itself
@@ -173,9 +188,10 @@ int ShellRun(const char* shell, const std::string& text, TextSink capture) {
   sigprocmask(SIG_BLOCK, &chld, &old_mask);
 
   const char* argv[4] = {shell, nullptr, nullptr, nullptr};
+  std::string host_text = HostCommandText(text);
   if (!text.empty()) {
     argv[1] = "-c";
-    argv[2] = text.c_str();
+    argv[2] = host_text.c_str();
   }
   std::vector<std::string> candidates = ProgramCandidates(shell);
   std::vector<char*> files;

@@ -7,8 +7,8 @@ const char* ShellProgram();
 
 #include "platform/command_text.h"
 
-// Runs `shell -c text`, or `shell` alone for an empty text, with SIGINT and SIGQUIT ignored
-// here until it ends. Without `capture` it runs on the real standard input and output;
+// Runs `shell -c text` (the code page 437 text handed over in UTF-8), or `shell` alone
+// for an empty text, with SIGINT and SIGQUIT ignored here until it ends. Without `capture` it runs on the real standard input and output;
 // with it, its standard output and error go through one pipe, decoded, to `capture`, and
 // its standard input is empty. Returns 0, or the run-time error code that names why the
 // program could not be started.
