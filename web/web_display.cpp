@@ -28,8 +28,9 @@ void ShowPage() {
     for (int c = 0; c < end; ++c) AppendGlyph(text, con.cell[r][c]);
     if (r + 1 < kRows) text.push_back('\n');
   }
-  int row = con.deferred ? kRows : con.row, col = con.deferred ? 1 : con.col;
-  web_show(text.c_str(), &con.cell[0][0], con.width, row, col, con.cursor_visible ? 1 : 0);
+  // While a scroll is owed the model already counts the cursor as row 24, column 1, and it
+  // is shown there, as the terminal shows it.
+  web_show(text.c_str(), &con.cell[0][0], con.width, con.row, con.col, con.cursor_visible ? 1 : 0);
 }
 
 }  // namespace

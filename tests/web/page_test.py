@@ -307,6 +307,26 @@ def main():
         press(b, "c", ctrl=True)
         b.wait_for("window.rgsRun.ended !== null", "Ctrl+C to end the run")
         check(b.eval("window.rgsRun.ended") == 130, "Ctrl+C: status")
+
+        # 7. The cursor drawn while a line is typed: where the model has it, also while a
+        # scroll is owed after the last column of row 24 or 25 was written (then row 24,
+        # column 1, as in the terminal). Its mark is the cell's two bottom pixel lines.
+        lit = ("((r, c) => { const d = document.getElementById('console').getContext('2d')"
+               ".getImageData((c - 1) * 8, (r - 1) * 16 + 14, 8, 2).data;"
+               " for (let i = 0; i < d.length; i += 4) if (d[i] < 128) return false; return true; })")
+        for where, script, cell in [
+                ("owed from row 24", b"CURPOS 3 24\nGETSTR 1 " + b"p" * 76 + b"\nSTOP\n", (24, 1)),
+                ("owed from row 25", b"CURPOS 3 25\nGETSTR 1 " + b"p" * 76 + b"\nSTOP\n", (24, 1)),
+                ("on row 25", b"CURPOS 3 25\nGETSTR 1 " + b"p" * 10 + b"\nSTOP\n", (25, 15))]:
+            load(b, page_url(a.web, script))
+            try:
+                b.wait_for(f"{lit}({cell[0]}, {cell[1]})", f"the cursor at {cell}", seconds=20)
+            except AssertionError:
+                check(False, f"the cursor {where}: not drawn at row {cell[0]}, column {cell[1]}")
+                continue
+            for other in [(24, 1), (25, 1)]:
+                check(other == cell or not b.eval(f"{lit}({other[0]}, {other[1]})"),
+                      f"the cursor {where}: also drawn at row {other[0]}, column {other[1]}")
     finally:
         b.close()
     print(f"{len(failures)} failed" if failures else "all passed")
