@@ -126,6 +126,24 @@ bool InputDebugPending() { return input.debug_request; }
 
 bool InputBytesRead() { return input.len > 0 || input.eof; }
 
+void InputGiveBack() {
+  if (input.terminal || input.fd < 0) return;
+  // An LF that belongs to the CR of the last key went with that key.
+  off_t skip = 0;
+  if (input.decoder.after_cr) {
+    if (input.pos < input.len) {
+      if (input.buf[input.pos] == 10) ++input.pos;
+    } else if (off_t at = lseek(input.fd, 0, SEEK_CUR); at >= 0) {
+      uint8_t b = 0;
+      if (pread(input.fd, &b, 1, at) == 1 && b == 10) skip = 1;
+    }
+  }
+  // A pipe cannot take its bytes back: the seek fails and changes nothing.
+  lseek(input.fd, skip - static_cast<off_t>(input.len - input.pos), SEEK_CUR);
+  input.pos = input.len = 0;  // given back once, also when the end is begun again
+  input.eof = true;
+}
+
 const uint8_t* InputPending(size_t& n) {
   n = input.len - input.pos;
   return input.buf + input.pos;
@@ -229,9 +247,9 @@ bool CtrlSIsNext() {
     // brings the boundary back here soon.
     if (!UnreadReady()) return false;
     KeyEvent e = input.decoder.AtBoundary(input.buf[input.pos]);
-    if (e == KeyEvent::kInterrupt) HostExit(130);
     if (e == KeyEvent::kKey) return false;
     ++input.pos;
+    if (e == KeyEvent::kInterrupt) HostExit(130);  // the Ctrl+C is taken: it ended the run
     if (e == KeyEvent::kDebug) return true;
   }
 }

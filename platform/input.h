@@ -25,6 +25,9 @@ bool InputTakesTyped();
 bool InputDebugPending();
 // True once anything was read from the keys since InputInit, or their end was met.
 bool InputBytesRead();
+// At the end of the run: the bytes read ahead from a seekable input and not taken as keys
+// are given back, so that what runs next on the same input reads on from the last key.
+void InputGiveBack();
 
 // The bytes read and not yet taken as keys, for a terminal's reply to be looked for
 // among them, and the cutting out of a reply found there (`n` bytes from `at`).

@@ -45,6 +45,7 @@ void Version() {
   SoundFinish(status == 0, !quiet);  // after STOP the last tone is waited for
   TraceFinish();
   DisplayFinish();
+  InputGiveBack();
   if (status == 3 && DebuggerAfterReport) {
     std::fputs("rgs: input ended at the debugger prompt\n", stderr);
     status = 4;
