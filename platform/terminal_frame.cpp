@@ -196,11 +196,17 @@ void Frame() {
     term.notice = false;
     term.redraw = true;
   }
+  std::string body;
   if (term.redraw) {
     ForgetScreen(true);
     term.redraw = false;
+    // Rows below the window hold nothing of the console: after a resize or a stop they show
+    // what the terminal moved there (the window's old bottom rows, the shell's job lines).
+    if (term.rows > kRows) {
+      MoveTo(body, kRows + 1, 1);
+      body += "\x1b[J";
+    }
   }
-  std::string body;
   FollowScrolls(body);
   // A cleared screen erases the columns past the console's too.
   bool cleared = con.clears != term.clears;

@@ -170,6 +170,27 @@ class ShellTest(unittest.TestCase):
                 self.assertEqual(h[-5:], ["first", "Name? Bob", "Bob", "status=0", "$"])
                 p.close()
 
+    # (first size, larger size): a taller terminal brings older lines back on screen, and
+    # the window's old bottom rows lower down, where the shell's prompt would stand among them.
+    GROWN = [((80, 25), (80, 40)), ((80, 24), (120, 30)), ((80, 30), (80, 45))]
+
+    def test_grown_terminal_shows_nothing_below_the_window(self):
+        s = script(self.cwd, "grow.rgs", ["CURPOS 1 25", "DISPLAY status line", "CURPOS 1 1", "DISPLAY top",
+                                          "GETKEY 1 key", "DISPLAY done", "STOP"])
+        for (cols, rows), (cols2, rows2) in self.GROWN:
+            with self.subTest(size=(cols, rows), grown=(cols2, rows2)):
+                p = self.pane(cols, rows)
+                self.run_rgs(p, "seq 100", s)
+                self.assertTrue(p.wait_for(lambda q: q.lines()[:2] == ["top", "key"]), p.text())
+                p.resize(cols2, rows2)
+                want = ["top", "key"] + [""] * 22 + ["status line"] + [""] * (rows2 - 25)
+                self.assertTrue(p.wait_for(lambda q: q.lines() == want), p.text())
+                p.keys("x")
+                self.assertEqual(self.status(p), 0)
+                self.assertEqual(p.lines(), want[:2] + ["done"] + want[3:25] + ["status=0", "$"] +
+                                 [""] * (rows2 - 27))
+                p.close()
+
     def rgs_pid(self, p):
         """The rgs started from the pane's shell, wherever it stands below it."""
         todo = [p.tmux("display", "-p", "-t", "t", "#{pane_pid}").stdout.strip()]
