@@ -26,3 +26,7 @@ void HeadlessEnding();  // a signal ends the run: a reader that takes nothing ge
 // For a terminal that cannot place the cursor: the cursor row so far after a CR, so a
 // prompt can be seen while a key or a line is awaited.
 void HeadlessCursorRow();
+// The same when the job stops and runs again: the shell's lines go below the cursor row,
+// which is written again afterwards on the line the shell left.
+void HeadlessSuspend();
+void HeadlessResume();

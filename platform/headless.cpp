@@ -134,6 +134,14 @@ void HeadlessCursorRow() {
   HeadlessFlush();
 }
 
+void HeadlessSuspend() {
+  if (!partial.empty()) out += "\r\n";
+  partial.clear();
+  HeadlessFlush();
+}
+
+void HeadlessResume() { HeadlessCursorRow(); }
+
 void HeadlessStop() {
   stopped = true;
   out.clear();

@@ -149,6 +149,7 @@ void EndWindow() {
 
 void Resume(bool redraw) {
   SetRaw(true);
+  if (term.dumb && redraw) HeadlessResume();
   if (term.window && term.saved_stderr >= 0) dup2(term.held_stderr, 2);
   if (term.window && redraw) {
     ReadSize();
@@ -160,6 +161,7 @@ void Resume(bool redraw) {
 // Ctrl+Z or SIGTSTP: the shell gets its terminal back, the whole process group stops
 // (a make running rgs too), and the window comes back when it runs again.
 void Suspend() {
+  if (term.dumb) HeadlessSuspend();
   Leave(true);
   signal(SIGTSTP, SIG_DFL);
   Unblock(SIGTSTP);

@@ -273,6 +273,30 @@ class ShellTest(unittest.TestCase):
                 self.assertEqual(h[start + 1:], want + ["status=0", "$"])
                 p.close()
 
+    def test_dumb_terminal_suspended_shows_the_prompt_again(self):
+        s = script(self.cwd, "ask.rgs", ["DISPLAY first", "GETSTR a Name", "DISPSTR a", "STOP"])
+        want = headless([s], b"Bob\r", self.cwd)
+        p = self.pane(80, 25, env={"TERM": "dumb"})
+        p.type("rgs " + s)  # alone: a list would go on when it stops
+        self.assertTrue(p.wait_for(lambda q: q.lines()[1] == "Name?"), p.text())
+        p.keys("C-z")
+        # The shell's lines go below the prompt, never over it.
+        self.assertTrue(p.wait_for(lambda q: any("Stopped" in l for l in q.lines())), p.text())
+        self.assertEqual(p.lines()[1], "Name?")
+        p.type("fg")
+        # Run again, still waiting: the prompt so far is written again on the line fg left.
+        self.assertTrue(p.wait_for(lambda q: [l for l in q.lines() if l][-1:] == ["Name?"]), p.text())
+        self.assertEqual(p.cursor()[1], 7)
+        p.keys("Bob", literal=True)
+        p.keys("Enter")
+        self.assertTrue(p.wait_for(lambda q: q.history()[-1] == "$"), p.text())
+        p.type("echo status=$?")
+        self.assertEqual(self.status(p), 0)
+        h = p.history()
+        fg = [i for i, l in enumerate(h) if l == "$ fg"][-1]
+        self.assertEqual(h[fg + 2:], want + ["$ echo status=$?", "status=0", "$"], h)
+        p.close()
+
 
 if __name__ == "__main__":
     TMUX = sys.argv.pop(2)
