@@ -20,6 +20,11 @@ bool WebAttention();  // the look at a statement boundary
 // debugger is then asked for at the next statement boundary).
 bool WebTypedControls();
 
+// Under Node.js: SIGINT, SIGTERM and SIGHUP are noted as they come (the waits under way
+// end), and WebSignals ends the run by the one noted.
+void WebSignalsStart();
+void WebSignals();
+
 // Time: the page's clock in nanoseconds, and waits that let the page go on.
 int64_t WebNowNs();
 void WebDelay(int64_t ns);

@@ -31,6 +31,7 @@ EM_ASYNC_JS(int, web_read_keys, (uint8_t* buf, int max, int wait_ms), {
         return fs.readSync(0, HEAPU8, buf, max, null);
       } catch (e) {
         if (e.code !== 'EAGAIN') return 0;  // a closed or unreadable input ends it
+        if (Module.rgsSignal) return -1;
         await new Promise(function (r) { setTimeout(r, 2); });
       }
     }
@@ -43,12 +44,12 @@ EM_ASYNC_JS(int, web_read_keys, (uint8_t* buf, int max, int wait_ms), {
     process.stdin.on('end', function () { s.ended = true; poke(); });
     process.stdin.on('error', function () { s.ended = true; poke(); });
   }
-  if (!s.chunks.length && !s.ended) {
+  if (!s.chunks.length && !s.ended && !Module.rgsSignal) {
     await new Promise(function (r) {
-      s.wake = r;
+      s.wake = Module.rgsWake = r;  // a signal ends the wait too
       if (wait_ms >= 0) setTimeout(r, wait_ms);
     });
-    s.wake = null;
+    s.wake = Module.rgsWake = null;
   }
   if (!s.chunks.length) {
     if (!s.ended) return -1;
@@ -96,6 +97,7 @@ bool Fill(int wait_ms = -1) {
   }
   if (in.len == sizeof in.buf) return true;
   int got = web_read_keys(in.buf + in.len, static_cast<int>(sizeof in.buf - in.len), wait_ms);
+  WebSignals();
   if (got < 0) return true;  // nothing yet from a pipe
   if (got == 0) {
     in.eof = true;
@@ -235,7 +237,8 @@ bool WebAttention() {
         WebTypedControls();
       } else {
         host.display_sync();  // the rows that have left the window, also while no key is asked for
-        if (!in.regular && in.pos == in.len) Fill(0);  // a pipe: what has arrived meanwhile
+        if (!in.regular && !in.eof && in.pos == in.len) Fill(0);  // a pipe: what has arrived meanwhile
+        else WebWait(0);  // a turn of Node's event loop, where a signal is noted
       }
     }
   }

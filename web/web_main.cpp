@@ -35,7 +35,10 @@ EM_ASYNC_JS(void, web_end, (int status), {
   if (status > 128) {
     var names = require('os').constants.signals;
     for (var n in names)
-      if (names[n] === status - 128) process.kill(process.pid, n);
+      if (names[n] === status - 128) {
+        process.removeAllListeners(n);  // the signal's own action again, not the run's listener
+        process.kill(process.pid, n);
+      }
   }
   process.exit(status);
 });
@@ -122,6 +125,7 @@ int main(int argc, char** argv) {
   if (opt.check) WebEnd(RunCheck(opt.checked));
   StartupScriptArgument(opt);
   WebKeysStart();
+  WebSignalsStart();
   con.width = opt.columns ? opt.columns : 80;
   if (web_page) ConsoleInit(con.width, 1, 1);
   else DisplayStartHeadless();

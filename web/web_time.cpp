@@ -7,12 +7,26 @@
 // a key press ends any wait early. ms = 0 just lets the page handle its events.
 EM_ASYNC_JS(void, web_wait_ms, (double ms), {
   if (Module.rgsPage) return Module.rgsPage.wait(ms);
-  if (ms > 0) return new Promise(function (r) { setTimeout(r, ms); });
+  if (Module.rgsSignal) return;
+  // Under Node.js a signal ends the wait; ms = 0 gives its event loop one turn.
+  return new Promise(function (r) {
+    var timer = ms > 0 ? setTimeout(done, ms) : setImmediate(done);
+    function done() {
+      if (ms > 0) clearTimeout(timer);
+      else clearImmediate(timer);
+      Module.rgsWake = null;
+      r();
+    }
+    Module.rgsWake = done;
+  });
 });
 
 int64_t WebNowNs() { return static_cast<int64_t>(emscripten_get_now() * 1e6); }
 
-void WebWait(int64_t ns) { web_wait_ms(ns < 0 ? -1.0 : static_cast<double>(ns) / 1e6); }
+void WebWait(int64_t ns) {
+  web_wait_ms(ns < 0 ? -1.0 : static_cast<double>(ns) / 1e6);
+  WebSignals();
+}
 
 // DELAY: keys typed meanwhile are kept for later; in a page a Ctrl+S cuts it short (the
 // debugger opens before the next statement) and a Ctrl+C ends the run.
