@@ -23,7 +23,7 @@ struct KeyInput {
   int fd = 0;
   bool terminal = false;     // a terminal: Alt keys, Ctrl+S looked for in all typed bytes
   bool eof = false;          // no more bytes will come
-  bool debug_request = false;  // a Ctrl+S met while keys were read, not yet honoured
+  int debug_requests = 0;      // Ctrl+S met while keys were read, not yet honoured
   int64_t synced_ns = 0;       // when a statement boundary last brought the display up to date
   // The tickers and the signal handlers raise host_attention (platform/host.h).
   int wake_fd = -1;             // read end of the signal self-pipe, polled beside fd
@@ -36,24 +36,18 @@ struct KeyInput {
 KeyInput input;
 
 // Typed keys are taken out of order here: Ctrl+C, Ctrl+S and Ctrl+Z act at once, wherever they
-// stand in the typed-ahead bytes.
+// stand in the typed-ahead bytes. The Ctrl+S and Ctrl+Z bytes stay where they are, for the
+// decoder to pass over as no key: between a CR and an LF they keep the LF an Enter of its own.
 void TakeControls(size_t from) {
-  size_t w = from;
   for (size_t r = from; r < input.len; ++r) {
     uint8_t b = input.buf[r];
     if (b == 3) HostExit(130);
-    if (b == 26) {  // Ctrl+Z: the terminal code suspends as on SIGTSTP
-      raise(SIGTSTP);
-      continue;
-    }
+    if (b == 26) raise(SIGTSTP);  // the terminal code suspends as on SIGTSTP
     if (b == 19) {
-      input.debug_request = true;
+      ++input.debug_requests;
       host_attention.store(true, std::memory_order_relaxed);
-      continue;
     }
-    input.buf[w++] = b;
   }
-  input.len = w;
 }
 
 // Bytes from a pipe or a terminal may come at any moment, also while a script runs
@@ -94,7 +88,7 @@ void InputInit(int fd, bool terminal) {
   input.fd = fd;
   input.terminal = terminal;
   input.eof = false;
-  input.debug_request = false;
+  input.debug_requests = 0;
   input.synced_ns = 0;
   input.wake_fd = -1;
   input.on_wake = nullptr;
@@ -122,7 +116,7 @@ bool InputTakesTyped() {
   return input.terminal && !input.eof && !(input.pos == 0 && input.len == sizeof input.buf);
 }
 
-bool InputDebugPending() { return input.debug_request; }
+bool InputDebugPending() { return input.debug_requests > 0; }
 
 bool InputBytesRead() { return input.len > 0 || input.eof; }
 
@@ -198,7 +192,8 @@ static bool Take(const Decoded& d, Key& key) {
       key = d.key;
       return true;
     case KeyEvent::kDebug:
-      input.debug_request = true;
+      // A typed Ctrl+S made its request as it was read.
+      if (!input.terminal) ++input.debug_requests;
       host_attention.store(true, std::memory_order_relaxed);
       return false;
     case KeyEvent::kInterrupt: HostExit(130);
@@ -272,9 +267,10 @@ bool DebugRequestedSlow() {
     input.synced_ns = now;
     host.display_sync();
   }
-  bool asked = input.debug_request || (!input.terminal && CtrlSIsNext());
-  input.debug_request = false;
-  // When the debugger returns, the check is made again: a second request opens it again.
+  // One request for each Ctrl+S: when the debugger returns, the check is made again, and a
+  // second request opens it again.
+  bool asked = input.debug_requests > 0 || (!input.terminal && CtrlSIsNext());
+  if (input.debug_requests > 0) --input.debug_requests;
   if (asked) host_attention.store(true, std::memory_order_relaxed);
   return asked;
 }

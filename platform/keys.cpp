@@ -240,6 +240,7 @@ Decoded KeyDecoder::Next(const uint8_t* p, size_t n, bool at_end) {
   if (b == 127 || b == 8) return Make(KeyEvent::kKey, 1, 8);
   if (b == 19) return Make(KeyEvent::kDebug, 1);
   if (b == 3) return Make(KeyEvent::kInterrupt, 1);
+  if (b == 26 && terminal) return Make(KeyEvent::kDropped, 1);  // Ctrl+Z suspends rgs instead
   if (b == kEsc) {
     if (n < 2) return at_end ? Make(KeyEvent::kKey, 1, kEsc) : Make(KeyEvent::kNeedMore, 0);
     if (p[1] == '[') return Csi(*this, p, n, at_end);

@@ -79,7 +79,7 @@ struct WebInput {
   size_t pos = 0, len = 0;
   bool eof = false;             // the headless bytes are all taken
   bool regular = true;          // they come from a regular file (or the page's address)
-  bool debug_request = false;   // a Ctrl+S met while keys were read, not yet honoured
+  int debug_requests = 0;       // Ctrl+S met while keys were read, not yet honoured
   int64_t looked_ns = 0;        // when the page was last given a turn
   int64_t watched_ns = 0;       // when the script's file was last asked to be looked at
   unsigned statements = 0;      // statements since the clock was last read
@@ -115,7 +115,7 @@ bool Take(const Decoded& d, Key& key) {
       host.watch_sync();
       key = d.key;
       return true;
-    case KeyEvent::kDebug: in.debug_request = true; return false;
+    case KeyEvent::kDebug: ++in.debug_requests; return false;
     case KeyEvent::kInterrupt: HostExit(130);
     default: return false;
   }
@@ -154,7 +154,7 @@ bool TypedKey(Key& key) {
     if (t < 0) return false;
     if (t == kTypedInterrupt) HostExit(130);
     if (t == kTypedDebug) {
-      in.debug_request = true;
+      ++in.debug_requests;
       continue;
     }
     host.watch_sync();
@@ -214,7 +214,10 @@ bool WebTypedControls() {
   bool asked = false;
   for (int t; (t = web_take_typed(1)) >= 0;) {
     if (t == kTypedInterrupt) HostExit(130);
-    if (t == kTypedDebug) asked = in.debug_request = true;
+    if (t == kTypedDebug) {
+      ++in.debug_requests;
+      asked = true;
+    }
   }
   return asked;
 }
@@ -244,8 +247,9 @@ bool WebAttention() {
   }
   // A pipe's bytes are looked at as they have arrived; a regular file is read on.
   bool look = in.pos < in.len || (in.regular && !in.eof);
-  bool asked = in.debug_request || (look && CtrlSIsNext());
-  in.debug_request = false;
+  // One request for each Ctrl+S: a second opens the prompt again when G returns.
+  bool asked = in.debug_requests > 0 || (look && CtrlSIsNext());
+  if (in.debug_requests > 0) --in.debug_requests;
   return asked;
 }
 

@@ -85,6 +85,35 @@ class TerminalTest(unittest.TestCase):
         self.assertTrue(run.wait_for(lambda r: "after" in r.text()), run.text())
         self.assertEqual(run.finish(), 0)
 
+    def test_typed_ctrl_s_and_ctrl_z_bytes(self):
+        # Each step's bytes are typed in one go, so they are read together; the next step
+        # is typed once the screen shows that many debugger prompts.
+        name = script(self.cwd, "two.rgs", ["GETSTR a One", "GETSTR b Two", "DISPSTR a", "DISPSTR b", "STOP"])
+        prompt = "FILE:two.rgs!DEBUG!MODE:>?"
+        cases = [
+            # Two Ctrl+S in a row: the prompt opens again when G returns from the first.
+            ("two requests", [(b"x\r\x13\x13", 1), (b"g\r", 2), (b"g\ry\r", 2)],
+             ["One? x", prompt + " g", prompt + " g", "Two? y", "x", "y"]),
+            # The LF after the Ctrl+S does not directly follow the CR: an Enter of its own,
+            # an empty line at the debugger's prompt.
+            ("an LF after CR and Ctrl+S", [(b"x\r\x13\n", 2), (b"g\ry\r", 2)],
+             ["One? x", prompt, prompt + " g", "Two? y", "x", "y"]),
+            # Ctrl+Z likewise: the LF is the Enter that ends the second line, empty.
+            ("an LF after CR and Ctrl+Z", [(b"x\r\x1a\ny\r", 0)], ["One? x", "Two?", "x", "", ""]),
+        ]
+        for what, steps, want in cases:
+            with self.subTest(what):
+                run = self.run_ = PtyRun(RGS, [name], self.cwd, rows=30)
+                self.assertTrue(run.wait_for(lambda r: r.lines()[0] == "One?"))
+                for data, prompts in steps:
+                    run.send(data)
+                    self.assertTrue(run.wait_for(
+                        lambda r: sum(1 for l in r.lines() if l.startswith(prompt)) == prompts
+                        and (prompts == 0 or r.lines()[prompts] == prompt)), run.text())
+                self.assertEqual(run.finish(), 0)
+                self.assertEqual(run.lines()[:len(want)], want)
+                run.close()
+                self.run_ = None
 
 if __name__ == "__main__":
     RGS = os.path.abspath(sys.argv.pop(1))

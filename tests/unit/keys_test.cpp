@@ -52,7 +52,9 @@ const std::vector<Case> kTerminalCases = {
     {"plain and control bytes", "a\x01\t", {"k97", "k1", "k9"}},
     {"CR LF is one Enter, a lone LF another", "\r\n\n", {"k13", "k13"}},
     {"both Backspace bytes", std::string("\x7f\x08"), {"k8", "k8"}},
-    {"Ctrl+S and Ctrl+C are no keys", "\x13\x03", {"debug", "intr"}},
+    {"Ctrl+S and Ctrl+C are no keys, Ctrl+Z is none either", "\x13\x03\x1a", {"debug", "intr"}},
+    {"Ctrl+S or Ctrl+Z between CR and LF: the LF is an Enter of its own", "\r\x13\n\r\x1a\n",
+     {"k13", "debug", "k13", "k13", "k13"}},
     {"arrows as CSI and SS3", "\x1b[A\x1b[B\x1bOC\x1bOD", {"x72", "x80", "x77", "x75"}},
     {"Home and End in four spellings", "\x1b[H\x1b[F\x1b[1~\x1b[4~\x1b[7~\x1b[8~\x1bOH\x1bOF",
      {"x71", "x79", "x71", "x79", "x71", "x79", "x71", "x79"}},
@@ -98,6 +100,7 @@ const std::vector<Case> kHeadlessCases = {
     {"overlong and surrogate forms byte by byte", "\xc0\xaf\xed\xa0\x80", {"k192", "k175", "k237", "k160", "k128"}},
     {"a character cut off by the end of the input", "\xe2\x96", {"k226", "k150"}},
     {"no Alt: ESC and a letter are Escape and the letter", "\x1bx", {"k27", "k120"}},
+    {"Ctrl+Z is a key", "\x1a", {"k26"}},
     {"the same sequences as a terminal", "\x1b[A\x1bOP\x1b[3~", {"x72", "x59", "x83"}},
     {"a sequence cut short by the next one", "\x1bO\x1b[B\x1b[\x1b[A", {"x80", "x72"}},
 };
