@@ -284,15 +284,14 @@ void TerminalStart(int columns) {
   if (term.cols < con.width || term.rows < 2) {
     FeedLines(row - 1);  // the notice then stands on row 1, over nothing
     row = 1;
-  } else if (row >= kRows && col == 1) {
+  } else if (row >= kRows) {
     // The new line the console makes on row 25 is done by the terminal itself, so row 1
-    // goes into the scrollback instead of being lost.
+    // goes into the scrollback instead of being lost: line feeds bring the cursor row up
+    // to row 24, and a blank row inserted there puts it back on row 25, text and all.
     FeedLines(row - (kRows - 1));
+    term.frame += "\x1b[" + std::to_string(kRows - 1) + ";1H\x1b[L";
     row = kRows;
     follow_first_scroll = false;
-  } else if (row > kRows) {
-    FeedLines(row - kRows);
-    row = kRows;
   }
   Flush();
   ForgetScreen(false);

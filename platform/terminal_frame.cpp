@@ -28,13 +28,15 @@ void MarkRow(int t, uint16_t v) {
 
 // The terminal's own scroll, with line feeds on its bottom row so that what leaves the
 // top goes into its scrollback: terminal rows 1 to m hold console rows that move up by
-// n; whatever else the view shows moved with them and is drawn again.
+// n. The rows below them moved too and are put back by inserting n blank rows above
+// them, so they keep what they show, older text the console never wrote included.
 void ScrollUp(std::string& f, int m, uint64_t k) {
   int n = k < static_cast<uint64_t>(m) ? static_cast<int>(k) : m;
   f += "\x1b[" + std::to_string(term.rows) + ";1H";
   f.append(static_cast<size_t>(n), '\n');
+  if (m < term.rows) f += "\x1b[" + std::to_string(m - n + 1) + ";1H\x1b[" + std::to_string(n) + "L";
   term.cur_row = term.cur_col = 0;
-  for (int t = 0; t < ViewRows(); ++t) {
+  for (int t = 0; t < m; ++t) {
     if (t + n < m) {
       std::memcpy(term.shown[t], term.shown[t + n], sizeof term.shown[t]);
       term.tail[t] = term.tail[t + n];

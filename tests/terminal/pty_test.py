@@ -333,14 +333,14 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(run.finish(), 0)
         self.assertEqual(run.lines()[:3], ["a b c d" + "@" * 73, " 0 " + "@" * 77, "@" * 80])
         # Every row of the scroll window written by now, frames between the scrolls: the
-        # model's screen. Row 25, never written, moved with the terminal's scrolls and was
-        # drawn again.
+        # model's screen. Row 25, never written, keeps its older text while the rows above
+        # it scroll, as the console's row 25 does.
         lines = sum([["DISPLAY a b %d" % i, "DELAY 0.002"] for i in range(60)], []) + ["STOP"]
         s = script(self.cwd, "many.rgs", lines)
         want, _ = headless_screen(RGS, [s], b"", self.cwd)
         run = self.start([s], rows=25, before=before)
         self.assertEqual(run.finish(), 0)
-        self.assertEqual(run.lines(), want)
+        self.assertEqual(run.lines(), want[:24] + ["@" * 80])
 
     def test_exec_output_drawn_over_later(self):
         # The command covers the screen; the console's later rows show the model only.
@@ -354,9 +354,10 @@ class TerminalTest(unittest.TestCase):
         want, _ = headless_screen(RGS, [s], b"", self.cwd, env)
         run = self.start([s], rows=25, env=env)
         self.assertEqual(run.finish(), 0)
-        # Row 25 holds text: the terminal scrolled once for the shell's next line.
+        # Row 25 holds text: the terminal scrolled once for the shell's next line. The
+        # command's output on row 25 stays where the script wrote nothing over it.
         self.assertEqual(run.lines()[:23], want[1:24])
-        self.assertEqual(run.lines()[23], "x")
+        self.assertEqual(run.lines()[23], "x" + "@" * 79)
 
     def test_suspend_and_resume_redraw(self):
         # Outside job control (no shell here) the stop does not happen: the terminal is

@@ -132,6 +132,33 @@ class ShellTest(unittest.TestCase):
                 self.assertEqual(p.lines().index("status=0") + 1, min(row, rows - 1), "\n".join(p.lines()))
                 p.close()
 
+    # (name, size, earlier output, script, the screen's last rows while it waits): text on
+    # row 25 that the console never wrote stays there while the rows above it scroll.
+    ROW_25_KEPT = [
+        ("started_on_row_25", (80, 25), "seq 100; printf abcd", ["DISPLAY hello", "DISPLAY world", "GETKEY 1 k"],
+         ["99", "100", "hello", "world", "k", "abcd"]),
+        ("started_below_row_25", (80, 40), "seq 100; printf abcd", ["DISPLAY hello", "DISPLAY world", "GETKEY 1 k"],
+         ["99", "100", "hello", "world", "k", "abcd"]),
+        ("command_output_on_row_25", (80, 25), "clear",
+         ["CURPOS 1 24", "EXEC printf 'x\\ny'", "DISPLAY one", "DISPLAY two", "GETKEY 1 k"],
+         ["", "one", "two", "k", "y"]),
+    ]
+
+    def test_row_25_keeps_older_text(self):
+        for name, (cols, rows), before, lines, want in self.ROW_25_KEPT:
+            with self.subTest(name):
+                p = self.pane(cols, rows)
+                s = script(self.cwd, name + ".rgs", lines + ["STOP"])
+                self.run_rgs(p, before, s)
+                self.assertTrue(p.wait_for(lambda q: q.lines()[:25][-len(want):] == want), p.text())
+                if before.startswith("seq"):
+                    # The earlier lines moved up and into the scrollback, none lost.
+                    h = p.history()
+                    self.assertEqual(h[h.index("100") - 99:h.index("100") + 1], [str(n) for n in range(1, 101)])
+                p.keys("x")
+                self.assertEqual(self.status(p), 0)
+                p.close()
+
     def test_short_terminal_shows_row_25(self):
         s = script(self.cwd, "help.rgs", ["CURPOS 1 25", "DISPLAY help line", "CURPOS 1 1"] +
                    ["DISPLAY line %d" % i for i in range(1, 31)] + ["GETSTR a Name", "DISPSTR a", "STOP"])
