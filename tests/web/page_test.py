@@ -9,6 +9,8 @@ Usage: page_test.py --rgs build/rgs --web build-web [--chromium /usr/bin/chromiu
 """
 import argparse
 import base64
+import functools
+import http.server
 import json
 import os
 import re
@@ -17,7 +19,9 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+import urllib.parse
 import urllib.request
 import zlib
 
@@ -113,8 +117,12 @@ def press(b, name, ctrl=False):
            modifiers=mods)
 
 
-def native_screen(rgs, script, keys, name="SCRIPT.RGS"):
-    """The final screen of the native headless run, as #screen holds it."""
+def native_screen(rgs, script, keys, name="SCRIPT.RGS", shell=True):
+    """The final screen of the native headless run, as #screen holds it (without SHELL in
+    its environment where `shell` is false, as the page has no command interpreter)."""
+    env = dict(os.environ)
+    if not shell:
+        env.pop("SHELL", None)
     with tempfile.TemporaryDirectory() as d:
         path = os.path.join(d, name)
         with open(path, "wb") as f:
@@ -123,20 +131,34 @@ def native_screen(rgs, script, keys, name="SCRIPT.RGS"):
         with open(keys_path, "wb") as f:
             f.write(keys)
         with open(keys_path, "rb") as k:
-            p = subprocess.run([rgs, name], stdin=k, capture_output=True, cwd=d, timeout=60)
+            p = subprocess.run([rgs, "--", name], stdin=k, capture_output=True, cwd=d, env=env, timeout=60)
     lines = p.stdout.decode("utf-8").split("\n")[:-1]
     return "\n".join(lines[-25:]), p.returncode
 
 
-def page_url(web, script, keys=b"", name=None):
-    """The page with the script in the address (URL-safe base64) and the keys (standard)."""
-    url = "file://" + os.path.abspath(os.path.join(web, "index.html")) + "#run="
-    url += base64.urlsafe_b64encode(script).decode().rstrip("=")
+def page_url(web, script, keys=b"", name=None, base=None, script_b64=None, keys_b64=None):
+    """The page with the script in the address (URL-safe base64) and the keys (standard),
+    from the file system or from `base`, the address of the web folder on a server."""
+    base = base or "file://" + os.path.abspath(web)
+    url = base + "/index.html#run=" + (script_b64 or base64.urlsafe_b64encode(script).decode().rstrip("="))
     if keys:
-        url += "&keys=" + base64.b64encode(keys).decode()
+        url += "&keys=" + (keys_b64 or base64.b64encode(keys).decode())
     if name:
-        url += "&name=" + name
+        url += "&name=" + urllib.parse.quote(name)
     return url
+
+
+def serve(folder):
+    """A static web server for `folder` on a free port, in a thread: its address."""
+    handler = functools.partial(QuietHandler, directory=folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, f"http://127.0.0.1:{server.server_address[1]}"
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
 
 
 def load(b, url):
@@ -327,6 +349,53 @@ def main():
             for other in [(24, 1), (25, 1)]:
                 check(other == cell or not b.eval(f"{lit}({other[0]}, {other[1]})"),
                       f"the cursor {where}: also drawn at row {other[0]}, column {other[1]}")
+
+        # 8. The address from a static server, the script in the standard alphabet (with its
+        # padding) and the keys in the URL-safe one; a name that reads as an option is still
+        # the script's name.
+        server, base = serve(a.web)
+        try:
+            script = b"DISPLAY a\xfb\xef\xbe\xff\xff\nGETSTR a Name\nDISPSTR a\nX\nSTOP\n"
+            keys = b"\xfb\xef\xbe\xff\xff\r\x13G\r"
+            script_b64, keys_b64 = base64.b64encode(script).decode(), base64.urlsafe_b64encode(keys).decode()
+            assert set("+/=") <= set(script_b64) and set("-_") <= set(keys_b64), (script_b64, keys_b64)
+            for name in ["SCRIPT.RGS", "--columns", "-x.rgs"]:
+                want, status = native_screen(a.rgs, script, keys, name)
+                load(b, page_url(a.web, script, keys, name=None if name == "SCRIPT.RGS" else name, base=base,
+                                 script_b64=script_b64, keys_b64=keys_b64.rstrip("=")))
+                b.wait_for("window.rgsRun.ended !== null", f"the served run named {name} to end")
+                check(b.screen() == want and b.eval("window.rgsRun.ended") == status,
+                      f"from a server, named {name}: #screen differs\n" + b.screen() + "\n--- expected\n" + want)
+        finally:
+            server.shutdown()
+            server.server_close()
+
+        # 9. A script opened from a file and one dropped on the page run under their own
+        # names; EXEC raises error 5, as without a shell. Dropped text runs as SCRIPT.RGS.
+        exec_script = b"DISPLAY before\nEXEC echo hi\nDISPLAY after\nSTOP\n"
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "OPENED.RGS")
+            with open(path, "wb") as f:
+                f.write(exec_script)
+            want, _ = native_screen(a.rgs, exec_script, b"G\r", "OPENED.RGS", shell=False)
+            b.call("Page.navigate", url="file://" + os.path.abspath(os.path.join(a.web, "index.html")))
+            b.wait_for("document.readyState === 'complete'", "the page without a script")
+            node = b.call("DOM.querySelector", nodeId=b.call("DOM.getDocument")["root"]["nodeId"],
+                          selector="#file")["nodeId"]
+            b.call("DOM.setFileInputFiles", files=[path], nodeId=node)
+            b.wait_for("document.getElementById('screen').textContent.includes('DEBUG')", "the opened file's report")
+            press(b, "G")
+            press(b, "Enter")
+            b.wait_for("window.rgsRun && window.rgsRun.ended !== null", "the opened file's run to end")
+            check(b.screen() == want and "FILE:OPENED.RGS!" in want,
+                  "an opened file: #screen differs\n" + b.screen() + "\n--- expected\n" + want)
+        for what, item, name in [("file", "dt.items.add(new File(['DISPLAY dropped\\nSTOP\\n'], 'DROP.RGS'))", "DROP.RGS"),
+                                 ("text", "dt.setData('text/plain', 'DISPLAY dropped\\nSTOP\\n')", "SCRIPT.RGS")]:
+            b.eval("(() => { const dt = new DataTransfer(); " + item + ";"
+                   " document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: dt, bubbles: true, cancelable: true})); })()")
+            b.wait_for(f"window.rgsRun && window.rgsRun.name === '{name}' && window.rgsRun.ended === 0",
+                       f"the dropped {what} to run")
+            check(b.screen().startswith("dropped\n"), f"a dropped {what}: " + repr(b.screen()[:30]))
     finally:
         b.close()
     print(f"{len(failures)} failed" if failures else "all passed")

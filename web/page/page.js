@@ -168,7 +168,7 @@
     RgsModule({rgsPage: page, print: function () {}, printErr: function () {}}).then(function (m) {
       if (r.dead) return;
       m.FS.writeFile("/" + name, bytes);
-      m.callMain([name]);
+      m.callMain(["--", name]);  // a name such as "-x.rgs" is the script's, not an option
     });
   }
 
