@@ -57,7 +57,8 @@ constexpr Variant kVariants[] = {
     {0x2208, 238},  // element of for epsilon
     {0x00A0, 255},  // no-break space
     {0x22C5, 250},  // dot operator
-    {0x25FE, 254},  // small square
+    {0x25AA, 254},  // small square
+    {0x25FE, 254},  // medium small square
 };
 
 }  // namespace
