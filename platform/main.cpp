@@ -1,7 +1,9 @@
 // rgs: the program's own start (terminal or headless) and every way its run ends.
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -69,9 +71,25 @@ void Version() {
   std::exit(status);
 }
 
+// A standard descriptor that the caller closed is held by /dev/null before anything is
+// opened, so that no file of the run (the script, --trace, --wav, a pipe) takes its number:
+// the keys then end at once, and writes to it fail (opened for reading only) as writes to
+// a closed descriptor do, instead of landing in that file.
+void HoldClosedStandardFds() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    int got = open("/dev/null", O_RDONLY);
+    if (got >= 0 && got != fd) {
+      dup2(got, fd);
+      close(got);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  HoldClosedStandardFds();
   host = PlatformHost(ProgramExit);
   const Startup startup{[](int status) { std::exit(status); }, Version, SoundStart};
   Options opt = StartupArgs(argc, argv, startup);
