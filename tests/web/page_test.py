@@ -99,17 +99,19 @@ NAMED = {
     "Backspace": ("Backspace", "Backspace", 8, ""), "F1": ("F1", "F1", 112, ""),
     "F10": ("F10", "F10", 121, ""), "F12": ("F12", "F12", 123, ""),
     "ArrowLeft": ("ArrowLeft", "ArrowLeft", 37, ""), "ArrowUp": ("ArrowUp", "ArrowUp", 38, ""),
-    "Home": ("Home", "Home", 36, ""),
+    "Home": ("Home", "Home", 36, ""), "PageDown": ("PageDown", "PageDown", 34, ""),
+    "Delete": ("Delete", "Delete", 46, ""),
 }
 
 
-def press(b, name, ctrl=False):
+def press(b, name, ctrl=False, mods=0):
+    """A key pressed and let go; `mods` the DevTools bits: Alt 1, Ctrl 2, Meta 4, Shift 8."""
     if name in NAMED:
         key, code, vk, text = NAMED[name]
     else:
         key, code, vk, text = name, "Key" + name.upper() if name.isalpha() else "", ord(name.upper()), name
-    mods = 2 if ctrl else 0
-    if ctrl:
+    mods |= 2 if ctrl else 0
+    if mods:
         text = ""
     b.call("Input.dispatchKeyEvent", type="keyDown" if text else "rawKeyDown", key=key, code=code,
            windowsVirtualKeyCode=vk, text=text, unmodifiedText=text, modifiers=mods)
@@ -269,6 +271,20 @@ def main():
         b.wait_for("window.rgsRun.ended !== null", "the typed run to end")
         check(b.screen() == want, "typed keys: #screen differs from the transcript\n" + b.screen()
               + "\n--- expected\n" + want)
+
+        # 2b. Cursor and function keys with Shift, Ctrl or Alt: the codes the terminal's
+        # modified sequences give.
+        modified = [("F1", 8, b"\x1b[1;2P"), ("ArrowLeft", 2, b"\x1b[1;5D"), ("F12", 1, b"\x1b[24;3~"),
+                    ("Home", 2, b"\x1b[1;5H"), ("ArrowUp", 8, b"\x1b[1;2A"), ("PageDown", 2, b"\x1b[6;5~"),
+                    ("F10", 1, b"\x1b[21;3~"), ("Delete", 1, b"\x1b[3;3~"), ("F10", 4, b"\x1b[21;9~")]
+        script = b"GETKEY a Key\nDISPSTR a\n" * len(modified) + b"STOP\n"
+        want, _ = native_screen(a.rgs, script, b"".join(seq for _, _, seq in modified))
+        load(b, page_url(a.web, script))
+        b.wait_for("document.getElementById('screen').textContent.includes('Key')", "the prompt")
+        for name, mods, _ in modified:
+            press(b, name, mods=mods)
+        b.wait_for("window.rgsRun.ended !== null", "the modified keys' run to end")
+        check(b.screen() == want, "modified keys: #screen differs\n" + b.screen() + "\n--- expected\n" + want)
 
         # 3. Ctrl+S while a key is awaited: the debugger opens after that key, as headless
         # input with the Ctrl+S byte just after it does, and G goes on. The prompt shows the

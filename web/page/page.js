@@ -185,12 +185,28 @@
     F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68, F11: 133, F12: 134, Clear: 76,
   };
   var PLAIN = {Backspace: 8, Enter: 13, Escape: 27, Tab: 9};
+  // A cursor or function key with Shift, Ctrl or Alt has an extended code of its own on the
+  // PC keyboard (as the terminal's modified sequences give): [Shift, Ctrl, Alt].
+  var MODIFIED = {
+    72: [72, 141, 152], 80: [80, 145, 160], 75: [75, 115, 155], 77: [77, 116, 157],
+    71: [71, 119, 151], 79: [79, 117, 159], 73: [73, 132, 153], 81: [81, 118, 161],
+    82: [82, 146, 162], 83: [83, 147, 163], 133: [135, 137, 139], 134: [136, 138, 140],
+  };
+  // Alt wins over Ctrl, Ctrl over Shift; F1-F10 go to 84-93, 94-103 and 104-113.
+  function withModifiers(ext, e) {
+    var alt = e.altKey || e.metaKey, ctrl = e.ctrlKey, shift = e.shiftKey;
+    if (ext >= 59 && ext <= 68) return (alt ? 104 : ctrl ? 94 : shift ? 84 : 59) + ext - 59;
+    var m = MODIFIED[ext];
+    return !m ? ext : alt ? m[2] : ctrl ? m[1] : shift ? m[0] : ext;
+  }
 
   document.addEventListener("keydown", function (e) {
     if (e.target.closest && e.target.closest("textarea, input, select, button, a")) return;
     startAudio();
     var entry = null;
-    if (e.ctrlKey && !e.altKey && !e.metaKey && e.key.length === 1) {
+    if (EXTENDED[e.key] !== undefined) {
+      entry = withModifiers(EXTENDED[e.key], e) << 8;
+    } else if (e.ctrlKey && !e.altKey && !e.metaKey && e.key.length === 1) {
       var letter = e.key.toUpperCase();
       if (letter === "C" && String(window.getSelection())) return;  // the browser copies it
       if (letter === "S") entry = TYPED_DEBUG;
@@ -200,8 +216,6 @@
       return;
     } else if (e.key === "Tab" && e.shiftKey) {
       entry = 15 << 8;
-    } else if (EXTENDED[e.key] !== undefined) {
-      entry = EXTENDED[e.key] << 8;
     } else if (PLAIN[e.key] !== undefined) {
       entry = PLAIN[e.key];
     } else if (e.key.length === 1 && codeOf[e.key] !== undefined) {
