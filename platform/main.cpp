@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "console/console.h"
@@ -34,6 +35,18 @@ void Version() {
   const char* audio = AudioBackend();
   if (audio) std::printf("sound: %s (the default audio device), and --wav\n", audio);
   else std::printf("sound: --wav only (built without an audio library)\n");
+}
+
+// The end of --help, --version and --check, whose printed lines are their result: a write
+// that failed is reported, never taken for success.
+[[noreturn]] void EndPrinted(int status) {
+  errno = 0;
+  bool failed = std::fflush(stdout) != 0 || std::ferror(stdout);
+  if (failed) {
+    std::fprintf(stderr, "rgs: cannot write standard output: %s\n", std::strerror(errno ? errno : EIO));
+    std::_Exit(5);  // the failed lines stay unwritten: nothing flushes them again
+  }
+  std::exit(status);
 }
 
 // The program's end of the run, behind HostExit.
@@ -91,9 +104,9 @@ void HoldClosedStandardFds() {
 int main(int argc, char** argv) {
   HoldClosedStandardFds();
   host = PlatformHost(ProgramExit);
-  const Startup startup{[](int status) { std::exit(status); }, Version, SoundStart};
+  const Startup startup{EndPrinted, Version, SoundStart};
   Options opt = StartupArgs(argc, argv, startup);
-  if (opt.check) return RunCheck(opt.checked);
+  if (opt.check) EndPrinted(RunCheck(opt.checked));
   StartupScriptArgument(opt);
   // Both sides terminals: the console is drawn on the terminal. Keys from a terminal
   // with the screen going to a pipe: raw keys and a transcript. Keys from a pipe: the

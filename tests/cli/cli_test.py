@@ -99,6 +99,13 @@ CASES = [
      "rgs: option --check needs a script" + SEE_HELP, []),
     ("the version", ["--version"], b"", "pipe", 0, "", [re.compile(r"rgs \d+\.\d+\.\d+"),
                                                        re.compile(r"sound: .+")]),
+    # What these print is their result: lost, it is a failed write, not a success.
+    ("the usage to a full disk", ["--help"], b"", "/dev/full", 5,
+     "rgs: cannot write standard output: No space left on device\n", []),
+    ("the version to a full disk", ["--version"], b"", "/dev/full", 5,
+     "rgs: cannot write standard output: No space left on device\n", []),
+    ("--check's findings to a full disk", ["--check", "loop.rgs"], b"", "/dev/full", 5,
+     "rgs: cannot write standard output: No space left on device\n", []),
 ]
 
 
@@ -156,6 +163,21 @@ def run_table():
             if status in (1, 2) and after != before:
                 changed = sorted(k for k in set(before) | set(after) if before.get(k) != after.get(k))
                 problems.append(where + f"files changed: {changed}")
+    return problems
+
+
+def trace_of_a_script_not_found():
+    """The error that ends a run whose script cannot be opened is traced like any other."""
+    problems = []
+    for name, args, keys in (("named on the command line", ["gone"], b""),
+                             ("typed at the prompt", [], b"gone\r")):
+        with tempfile.TemporaryDirectory() as folder:
+            p = subprocess.run([RGS, "--trace", "t.txt"] + args, cwd=folder, input=keys,
+                               capture_output=True, timeout=30)
+            with open(os.path.join(folder, "t.txt"), "rb") as f:
+                got = f.read()
+            if p.returncode != 1 or got != b"error 53\n":
+                problems.append(f"trace of a script not found, {name}: status {p.returncode}, trace {got!r}")
     return problems
 
 
@@ -453,7 +475,7 @@ def main():
     # here: the loop that Ctrl+C must stop needs it at its default.
     signal.signal(signal.SIGINT, signal.SIG_DFL)
     problems = (run_table() + signals_end_the_run() + signals_end_blocked_runs() + signal_before_a_delay() + tone_waits_end_at_once() +
-                closed_pipe() + transcript_while_running() + terminal_cases())
+                closed_pipe() + transcript_while_running() + terminal_cases() + trace_of_a_script_not_found())
     print("\n".join(problems) if problems else f"cli: {len(CASES)} table cases and the signal, pipe and terminal cases passed")
     return 1 if problems else 0
 
