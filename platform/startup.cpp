@@ -90,6 +90,7 @@ void StartupRun(const Options& opt, const Startup& s) {
   try {
     ScriptOpen();
   } catch (const RunError& e) {
+    if (Tracing()) TraceError(e.code);
     ReportValues v;
     v.code = e.code;
     PrintReportLines(v);
