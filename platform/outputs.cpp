@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/error.h"
@@ -25,6 +26,15 @@ bool EndsInRgs(const std::string& path) {
   return tail == ".rgs";
 }
 
+// The name of the file itself, every link on its way followed; empty when it cannot be found.
+std::string RealName(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return {};
+  std::string name = real;
+  std::free(real);
+  return name;
+}
+
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 }  // namespace
@@ -34,7 +44,8 @@ std::string OutputsCheck() {
     if (f->path.empty()) continue;
     struct stat st;
     bool exists = stat(f->path.c_str(), &st) == 0;
-    if (exists && EndsInRgs(f->path))
+    // A link that leads to a script counts as the script's own name.
+    if (exists && (EndsInRgs(f->path) || EndsInRgs(RealName(f->path))))
       return std::string(f->option) + " " + f->path + " would overwrite a script";
     // Opened without truncation: the old content stays until the run starts.
     int fd = open(f->path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);

@@ -75,6 +75,8 @@ CASES = [
      "rgs: --trace SHOUT.RGS would overwrite a script\n", []),
     ("--wav naming another script", ["--wav", "victim.rgs", "other.rgs"], b"", "pipe", 2,
      "rgs: --wav victim.rgs would overwrite a script\n", []),
+    ("--wav naming another script through a link", ["--wav", "tone.wav", "other.rgs"], b"", "pipe", 2,
+     "rgs: --wav tone.wav would overwrite a script\n", []),
     ("--trace naming the script itself", ["--trace", "plain.txt", "plain.txt"], b"", "pipe", 2,
      "rgs: --trace plain.txt is the script itself\n", []),
     ("--wav naming the script through a link", ["--wav", "link.wav", "plain.txt"], b"", "pipe", 2,
@@ -114,6 +116,7 @@ def write_scripts(folder):
         with open(os.path.join(folder, name), "wb") as f:
             f.write(b"".join(l.encode() + b"\r\n" for l in lines))
     os.symlink("plain.txt", os.path.join(folder, "link.wav"))
+    os.symlink("victim.rgs", os.path.join(folder, "tone.wav"))
 
 
 def snapshot(folder):
