@@ -70,18 +70,25 @@ size_t Utf8Sequence(const uint8_t* p, size_t n, char32_t& cp) {
   return cp < min ? 0 : len;
 }
 
+void CommandText::Decide(bool utf8) {
+  mode = utf8 ? kUtf8 : kBytes;
+  // As in a script file, a byte-order mark that begins UTF-8 text is not part of it.
+  if (utf8 && at_start && held.compare(0, 3, "\xEF\xBB\xBF") == 0) held.erase(0, 3);
+}
+
 void CommandText::Feed(const char* data, size_t n, TextSink sink) {
   const uint8_t* p = reinterpret_cast<const uint8_t*>(data);
   size_t i = 0;
   if (mode == kUndecided) {
     if (held.empty()) {
       while (i < n && p[i] < 0x80) Byte(p[i++], sink);
+      if (i > 0) at_start = false;
       if (i == n) return;
     }
     held.append(data + i, n - i);
     if (held.size() < kHoldLimit) return;
     const uint8_t* h = reinterpret_cast<const uint8_t*>(held.data());
-    mode = ValidUtf8(h, held.size(), false) ? kUtf8 : kBytes;
+    Decide(ValidUtf8(h, held.size(), false));
     std::string all;
     all.swap(held);
     Feed(all.data(), all.size(), sink);
@@ -98,7 +105,10 @@ void CommandText::Feed(const char* data, size_t n, TextSink sink) {
 
 void CommandText::Finish(TextSink sink) {
   const uint8_t* h = reinterpret_cast<const uint8_t*>(held.data());
-  if (mode == kUndecided) mode = ValidUtf8(h, held.size(), true) ? kUtf8 : kBytes;
+  if (mode == kUndecided) {
+    Decide(ValidUtf8(h, held.size(), true));
+    h = reinterpret_cast<const uint8_t*>(held.data());
+  }
   if (mode == kUtf8) {
     GiveUtf8(h, held.size(), true, sink);
   } else {

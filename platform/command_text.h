@@ -14,7 +14,10 @@ struct CommandText {
   void Feed(const char* p, size_t n, TextSink sink);
   void Finish(TextSink sink);  // the end of the stream: what is held is given out
 
+  void Decide(bool utf8);  // the undecided bytes judged: UTF-8 or code page 437
+
   enum Mode { kUndecided, kUtf8, kBytes } mode = kUndecided;
+  bool at_start = true;  // nothing came before the held bytes, so they may begin with a byte-order mark
   std::string held;  // undecided: the bytes from the first non-ASCII one; UTF-8: an unfinished sequence
 };
 
