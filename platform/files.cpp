@@ -28,10 +28,14 @@ bool SameIgnoringCase(const std::string& a, const char* b) {
   return i == a.size() && !b[i];
 }
 
-// The first entry of dir, in byte order, that matches name without regard to case.
-bool MatchInDirectory(const std::string& dir, const std::string& name, std::string& found) {
+// The first entry of dir, in byte order, that matches name without regard to case. A
+// folder that cannot be listed sets `err`: a refused one is not an empty one.
+bool MatchInDirectory(const std::string& dir, const std::string& name, std::string& found, int& err) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return false;
+  if (!d) {
+    if (errno != ENOENT) err = errno;
+    return false;
+  }
   bool any = false;
   while (dirent* e = readdir(d)) {
     if (SameIgnoringCase(name, e->d_name) && (!any || found > e->d_name)) {
@@ -44,9 +48,9 @@ bool MatchInDirectory(const std::string& dir, const std::string& name, std::stri
 }
 
 // Resolves each component of the path without regard to case. Returns the path, or
-// sets missing_dir when a directory part cannot be found. The folders looked into go
-// to `folders`.
-bool ResolveIgnoringCase(const std::string& name, std::string& out, bool& missing_dir,
+// sets missing_dir when a directory part cannot be found (and `err` when a folder could
+// not be listed). The folders looked into go to `folders`.
+bool ResolveIgnoringCase(const std::string& name, std::string& out, bool& missing_dir, int& err,
                          std::vector<std::string>& folders) {
   std::vector<std::string> parts;
   size_t start = 0;
@@ -73,7 +77,7 @@ bool ResolveIgnoringCase(const std::string& name, std::string& out, bool& missin
       struct stat st;
       if (lstat(exact.c_str(), &st) == 0) {
         next = p;
-      } else if (!MatchInDirectory(dir, p, next)) {
+      } else if (!MatchInDirectory(dir, p, next, err)) {
         missing_dir = !last;
         return false;
       }
@@ -105,7 +109,9 @@ int FileOpen(const std::string& name, FileLookup* lookup) {
   bool exact = fd >= 0 || errno != ENOENT;
   if (!exact) {
     bool missing_dir = false;
-    if (!ResolveIgnoringCase(name, resolved, missing_dir, folders)) RaiseForErrno(ENOENT, missing_dir);
+    int err = 0;
+    if (!ResolveIgnoringCase(name, resolved, missing_dir, err, folders))
+      RaiseForErrno(err ? err : ENOENT, missing_dir);
     fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
   }
   if (fd < 0) RaiseForErrno(errno, false);
