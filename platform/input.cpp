@@ -206,7 +206,9 @@ Key KeyWait() {
     Decoded d = input.decoder.Next(input.buf + input.pos, input.len - input.pos, input.eof);
     if (d.event == KeyEvent::kNeedMore) {
       if (input.pos == input.len) {
-        if (input.eof) HostExit(3);
+        // A terminal's input ends only when the terminal hangs up: the run ends as SIGHUP
+        // ends it, whichever of the two is seen first.
+        if (input.eof) HostExit(input.terminal ? 128 + SIGHUP : 3);
         host.display_sync();
         InputFill(-1);
         continue;

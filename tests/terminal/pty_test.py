@@ -184,6 +184,25 @@ class TerminalTest(unittest.TestCase):
                 self.assertEqual(run.mode(), run.start_mode)
                 self.assertFalse(run.screen.cursor.hidden)
 
+    def test_terminal_gone_ends_the_run_as_a_hangup(self):
+        # The input of a terminal ends only when it hangs up, also when no SIGHUP comes
+        # (or the end is read before it): the run ends as SIGHUP ends it, not as an input
+        # file that ran out.
+        s = script(self.cwd, "wait.rgs", ["DISPLAY waiting", "GETKEY 1 key", "STOP"])
+        for name, out in (("window", None), ("transcript", subprocess.DEVNULL)):
+            with self.subTest(name):
+                run = self.start([s], controlling=False, stdout=out)
+                if out is None:
+                    self.assertTrue(run.wait_for(lambda r: "key" in r.text()))
+                else:
+                    # Raw keys: the mode the run set shows it is waiting.
+                    end = time.monotonic() + 10
+                    while run.mode()[3] & termios.ICANON and time.monotonic() < end:
+                        time.sleep(0.02)
+                    self.assertFalse(run.mode()[3] & termios.ICANON)
+                run.hang_up()
+                self.assertEqual(run.proc.wait(timeout=20), -signal.SIGHUP)
+
     def test_signals_end_the_run_while_exec_runs(self):
         # The command has the terminal: a resize leaves its output alone, and SIGTERM or
         # SIGHUP end the run at once, not when the command is over.

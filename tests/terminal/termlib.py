@@ -47,7 +47,8 @@ class _Screen(pyte.Screen):
 class PtyRun:
     """rgs in a pseudo-terminal; its output is fed to a pyte screen as it comes."""
 
-    def __init__(self, rgs, args, cwd, cols=80, rows=25, answer=True, before=b"", env=None, stdout=None):
+    def __init__(self, rgs, args, cwd, cols=80, rows=25, answer=True, before=b"", env=None, stdout=None,
+                 controlling=True):
         self.answer = answer
         self.screen = _Screen(cols, rows, self)
         self.stream = pyte.ByteStream(self.screen)
@@ -59,7 +60,8 @@ class PtyRun:
 
         def child():
             os.setsid()
-            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            if controlling:  # otherwise a hangup sends no SIGHUP: the input just ends
+                fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
         self.stty = subprocess.run(["stty", "-g"], stdin=self.slave, capture_output=True, text=True).stdout
         self.proc = subprocess.Popen([rgs] + args, cwd=cwd, stdin=self.slave,
@@ -117,6 +119,11 @@ class PtyRun:
 
     def mode(self):
         return termios.tcgetattr(self.slave)
+
+    def hang_up(self):
+        """The terminal goes away: its master side is closed."""
+        os.close(self.master)
+        self.master = os.open(os.devnull, os.O_RDONLY)
 
     def close(self):
         if self.proc.poll() is None:
