@@ -203,6 +203,29 @@ class TerminalTest(unittest.TestCase):
                 run.hang_up()
                 self.assertEqual(run.proc.wait(timeout=20), -signal.SIGHUP)
 
+    def test_ctrl_c_ends_the_wait_for_tones(self):
+        # The queued tones would take many seconds more; the typed Ctrl+C ends the run at
+        # once, while it waits at STOP and while it waits for room in the full queue.
+        # (20 tones of 10 ticks wait some 11 s at STOP; the 34th tone finds 32 waiting.)
+        for name, lines, mark in (("at STOP", ["BEEP"] * 20 + ["STOP"], b"22: STOP"),
+                                  ("for room", ["BEEP"] * 40 + ["STOP"], b"35: BEEP")):
+            with self.subTest(name):
+                s = script(self.cwd, "tones.rgs", ["DISPLAY tones"] + lines)
+                trace = os.path.join(self.cwd, "trace.txt")
+                if os.path.exists(trace):
+                    os.unlink(trace)
+                run = self.start(["--trace", trace, s])
+                end = time.monotonic() + 10
+                def waiting():
+                    return os.path.exists(trace) and mark in open(trace, "rb").read()
+                while time.monotonic() < end and not waiting():
+                    run.pump(0.01)
+                self.assertTrue(waiting(), "the trace never showed %r" % mark)
+                self.assertTrue(run.wait_for(lambda r: "tones" in r.text()))
+                run.send(b"\x03")
+                self.assertEqual(run.finish(timeout=5), -signal.SIGINT)
+                self.assert_restored(run)
+
     def test_signals_end_the_run_while_exec_runs(self):
         # The command has the terminal: a resize leaves its output alone, and SIGTERM or
         # SIGHUP end the run at once, not when the command is over.
