@@ -303,8 +303,13 @@ def main():
 
         # 4. Tones: BEEP is 400 Hz for 10 ticks, ALERT 467, 533 and 600 Hz for 6 each, back to
         # back, and the end of the run waits for them.
+        started = time.monotonic()
         load(b, page_url(a.web, b"BEEP\nALERT\nSTOP\n"))
         b.wait_for("window.rgsRun.ended !== null", "the tones' run to end")
+        # Before any click or key press they keep their timing in silence: 896 units of
+        # 1/32 tick (1.54 s) pass before the run ends.
+        took = time.monotonic() - started
+        check(took >= 896 * 2048 / 1193182, f"the run ended {took:.3f} s after it started, before its tones")
         tones = b.eval("window.rgsToneLog.map(t => [t.hz, t.start, t.end])")
         hz = [t[0] for t in tones]
         lengths = [t[2] - t[1] for t in tones]
