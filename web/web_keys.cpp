@@ -8,9 +8,15 @@
 #include "web/web.h"
 
 // Is standard input a regular file (under Node.js)? Its bytes are then read as they are
-// needed, so each key is seen at the same statement every run.
+// needed, so each key is seen at the same statement every run. A terminal is put in raw
+// mode, so keys come as they are typed (Ctrl+C and Ctrl+S among them), not as lines.
 EM_JS(int, web_keys_regular, (), {
   if (Module.rgsPage) return 1;
+  if (process.stdin.isTTY) {
+    process.stdin.setRawMode(true);
+    Module.rgsRawKeys = true;
+    return 0;
+  }
   try {
     return require('fs').fstatSync(0).isFile() ? 1 : 0;
   } catch (e) {

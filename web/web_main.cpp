@@ -32,12 +32,15 @@ EM_ASYNC_JS(void, web_end, (int status), {
     Module.rgsPage.ended(status);
     return new Promise(function () {});
   }
+  if (Module.rgsRawKeys) process.stdin.setRawMode(false);  // the terminal's own mode again
   if (status > 128) {
     var names = require('os').constants.signals;
     for (var n in names)
       if (names[n] === status - 128) {
         process.removeAllListeners(n);  // the signal's own action again, not the run's listener
-        process.kill(process.pid, n);
+        // A Ctrl+C typed in raw mode reached this program alone: the whole job gets it, as
+        // the terminal would have sent it, so that a shell script running it stops too.
+        process.kill(status === 130 && Module.rgsRawKeys ? 0 : process.pid, n);
       }
   }
   process.exit(status);
