@@ -47,6 +47,9 @@ std::string OutputsCheck() {
     // A link that leads to a script counts as the script's own name.
     if (exists && (EndsInRgs(f->path) || EndsInRgs(RealName(f->path))))
       return std::string(f->option) + " " + f->path + " would overwrite a script";
+    // A FIFO is left alone until the run opens it: opened and closed here, it would send
+    // its reader an end of file, and the run's own open would then wait for a new reader.
+    if (exists && S_ISFIFO(st.st_mode)) continue;
     // Opened without truncation: the old content stays until the run starts.
     int fd = open(f->path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return "cannot create " + f->path + ": " + std::strerror(errno);

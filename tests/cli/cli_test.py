@@ -17,6 +17,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "terminal"))
@@ -181,6 +182,37 @@ def trace_of_a_script_not_found():
                 got = f.read()
             if p.returncode != 1 or got != b"error 53\n":
                 problems.append(f"trace of a script not found, {name}: status {p.returncode}, trace {got!r}")
+    return problems
+
+
+def outputs_to_a_fifo():
+    """--trace and --wav into a FIFO that a reader already holds open: the reader gets the
+    whole output, and the run does not wait for a second reader."""
+    problems = []
+    for option, want in (("--trace", lambda got: got == b"1: BEEP\n2: DISPLAY hi\n3: STOP\n"),
+                         ("--wav", lambda got: got[:4] == b"RIFF" and got[8:12] == b"WAVE")):
+        with tempfile.TemporaryDirectory() as folder:
+            write_scripts(folder)
+            fifo = os.path.join(folder, "out.fifo")
+            os.mkfifo(fifo)
+            got = []
+            reader = threading.Thread(target=lambda: got.append(open(fifo, "rb").read()), daemon=True)
+            reader.start()
+            p = subprocess.Popen([RGS, option, "out.fifo", "short.rgs"], cwd=folder, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            try:
+                _, err = p.communicate(timeout=15)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                _, err = p.communicate()
+            reader.join(timeout=5)
+            if reader.is_alive():
+                with open(fifo, "wb"):
+                    pass  # lets the reader go
+                reader.join()
+            data = got[0] if got else b""
+            if p.returncode != 0 or err or not want(data):
+                problems.append(f"{option} into a FIFO: status {p.returncode}, stderr {err!r}, the reader got {data[:60]!r}")
     return problems
 
 
@@ -478,7 +510,7 @@ def main():
     # here: the loop that Ctrl+C must stop needs it at its default.
     signal.signal(signal.SIGINT, signal.SIG_DFL)
     problems = (run_table() + signals_end_the_run() + signals_end_blocked_runs() + signal_before_a_delay() + tone_waits_end_at_once() +
-                closed_pipe() + transcript_while_running() + terminal_cases() + trace_of_a_script_not_found())
+                closed_pipe() + transcript_while_running() + terminal_cases() + trace_of_a_script_not_found() + outputs_to_a_fifo())
     print("\n".join(problems) if problems else f"cli: {len(CASES)} table cases and the signal, pipe and terminal cases passed")
     return 1 if problems else 0
 
