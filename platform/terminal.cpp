@@ -124,6 +124,10 @@ void Leave(bool to_shell) {
       PlacePrompt(f);
     } else if (!term.notice && TerminalRowOf(con.row) >= 0) {
       MoveTo(f, TerminalRowOf(con.row) + 1, con.col);
+    } else if (term.notice && !term.below_notice) {
+      // No window to write in: the command's output goes on the lines below the notice.
+      f += "\r\n";
+      term.below_notice = true;
     }
     f += "\x1b[?25h";
     term.cursor_on = true;

@@ -137,6 +137,7 @@ void DrawRow(std::string& body, int t, bool cleared) {
 
 void DrawNotice() {
   std::string& f = term.frame;
+  term.below_notice = false;
   f += "\x1b[?25l\x1b[H";
   f += SizeNotice(term.cols);
   f += "\x1b[K";
@@ -196,6 +197,7 @@ void Frame() {
   }
   if (term.notice) {
     term.notice = false;
+    term.below_notice = false;
     term.redraw = true;
   }
   std::string body;
@@ -240,6 +242,12 @@ void Frame() {
 // line after the lowest row with text or the cursor, whichever is lower.
 void PlacePrompt(std::string& f) {
   if (term.notice) {
+    if (term.below_notice) {
+      // The shell goes on after what the command wrote; only the notice is erased.
+      f += "\x1b" "7\x1b[H\x1b[K\x1b" "8";  // cursor saved, the notice erased, cursor back
+      term.cur_row = term.cur_col = 0;
+      return;
+    }
     f += "\x1b[H\x1b[K";
     term.cur_row = term.cur_col = 1;
     return;

@@ -27,6 +27,7 @@ struct Terminal {
   bool pin = false;
   bool sync = false;         // the terminal knows synchronized output (mode 2026)
   bool notice = false;       // the too-small notice stands on terminal row 1
+  bool below_notice = false; // a command wrote below the notice: the cursor is where it ended
   bool redraw = false;       // the next frame draws every row of the view
   // What terminal rows 1 to 25 show in the console's columns, and whether the columns
   // past the console's may still hold older text.

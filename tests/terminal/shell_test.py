@@ -197,6 +197,20 @@ class ShellTest(unittest.TestCase):
                 self.assertEqual(h[-5:], ["first", "Name? Bob", "Bob", "status=0", "$"])
                 p.close()
 
+    def test_narrow_terminal_command_output_below_the_notice(self):
+        s = script(self.cwd, "cmd.rgs", ["DISPLAY before", "EXEC printf 'ran\\nok\\n'", "GETKEY 1 k", "STOP"])
+        p = self.pane(60, 20)
+        self.run_rgs(p, "clear", s)
+        # The command's lines below the notice, not run on after it.
+        self.assertTrue(p.wait_for(lambda q: q.lines()[:4] == ["rgs: 80x25 needed, 60x20 here", "ran", "ok", ""]),
+                        p.text())
+        p.keys("x")
+        self.assertEqual(self.status(p), 0)
+        # The shell goes on below them; only the notice is gone.
+        self.assertEqual(p.lines()[:7], ["", "ran", "ok", "rgs: rows 1-2 of the final screen were not shown (60x20)",
+                                         "status=0", "$", ""])
+        p.close()
+
     # (first size, larger size): a taller terminal brings older lines back on screen, and
     # the window's old bottom rows lower down, where the shell's prompt would stand among them.
     GROWN = [((80, 25), (80, 40)), ((80, 24), (120, 30)), ((80, 30), (80, 45))]
