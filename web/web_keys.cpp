@@ -46,7 +46,18 @@ EM_ASYNC_JS(int, web_read_keys, (uint8_t* buf, int max, int wait_ms), {
   if (!s) {
     s = Module.rgsStdin = {chunks: [], ended: false, wake: null};
     var poke = function () { if (s.wake) s.wake(); };
-    process.stdin.on('data', function (c) { s.chunks.push(c); poke(); });
+    process.stdin.on('data', function (c) {
+      if (Module.rgsRawKeys && c.includes(26)) {
+        // A typed Ctrl+Z is no key: the job stops, as a terminal's own Ctrl+Z stops it, with
+        // the terminal in its own mode meanwhile and raw mode again when it runs on.
+        c = c.filter(function (b) { return b !== 26; });
+        process.stdin.setRawMode(false);
+        process.kill(0, 'SIGTSTP');
+        process.stdin.setRawMode(true);
+      }
+      if (c.length) s.chunks.push(c);
+      poke();
+    });
     process.stdin.on('end', function () { s.ended = true; poke(); });
     process.stdin.on('error', function () { s.ended = true; poke(); });
   }
@@ -193,9 +204,12 @@ constexpr unsigned kStatementsPerLook = 256;
 
 }  // namespace
 
+// Under Node.js: are the keys typed in a terminal (put in raw mode by web_keys_regular)?
+EM_JS(int, web_keys_raw, (), { return Module.rgsRawKeys ? 1 : 0; });
+
 void WebKeysStart() {
-  in.decoder.terminal = false;
   in.regular = web_keys_regular() != 0;
+  in.decoder.terminal = web_keys_raw() != 0;  // Alt+letter decoded, as from any terminal
   if (!web_page) EM_ASM({ Module.rgsKeysRegular = $0; }, in.regular ? 1 : 0);
   host_attention.store(true, std::memory_order_relaxed);
 }

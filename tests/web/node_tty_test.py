@@ -4,7 +4,8 @@
 The terminal is in raw mode while the script runs, so a key counts as it is typed (no
 Enter needed, nothing echoed by the terminal), Ctrl+S opens the debugger and Ctrl+C ends
 the run with status 130, its final screen written and the shell's command line stopped
-too; the terminal's mode is the same after the run. Each case's file must equal the
+too; Ctrl+Z stops the job with the terminal's mode restored, and after fg the keys count
+again; the terminal's mode is the same after the run. Each case's file must equal the
 native headless run of the same bytes given as a file.
 Usage: node_tty_test.py RGS RGS-NODE.JS NODE TMUX
 """
@@ -28,6 +29,7 @@ CASES = [
     ("two keys", ["x", "é"], "xé".encode(), 0, False),
     ("Ctrl+S", ["C-s", "x", "G", "Enter", "y"], b"x\x13G\ry", 0, False),
     ("Ctrl+C", ["C-c"], b"", 130, True),
+    ("Ctrl+Z", ["C-z"], b"xy", 148, False),
 ]
 
 
@@ -57,6 +59,22 @@ def main():
                         pane.wait_for(lambda p: [l for l in p.lines() if l][-1:] == ["$"])
                         pane.type("echo status=$?; stty -g > after")
                     pane.wait_for(lambda p: os.path.exists(os.path.join(d, "after")))
+                    if status == 148 and not os.path.exists(os.path.join(d, "after")):
+                        problems.append(f"{prog}, {what}: the job did not stop\n" + pane.text())
+                        continue
+                    if status == 148:
+                        # Stopped: the shell went on with the command line; fg, then the keys.
+                        pane.wait_for(lambda p: any(re.fullmatch(r"status=\d+", l) for l in p.lines()))
+                        with open(os.path.join(d, "before")) as b, open(os.path.join(d, "after")) as a:
+                            stopped_kept = b.read() == a.read()
+                        pane.type("fg; echo status=$?; stty -g > after")
+                        tty = pane.tmux("display", "-p", "-t", "t", "#{pane_tty}").stdout.strip()
+                        pane.wait_for(lambda p: "-icanon" in subprocess.run(["stty", "-a", "-F", tty],
+                                      capture_output=True, text=True).stdout)
+                        pane.keys("x", "y")
+                        pane.wait_for(lambda p: len([l for l in p.lines() if re.fullmatch(r"status=\d+", l)]) == 2)
+                        if not stopped_kept:
+                            problems.append(f"{prog}, {what}: the terminal's mode not restored while stopped")
                     pane.wait_for(lambda p: any(re.fullmatch(r"status=\d+", l) for l in p.lines()))
                     got = [int(l[7:]) for l in pane.lines() if re.fullmatch(r"status=\d+", l)]
                     if not os.path.exists(os.path.join(d, "after")):
@@ -67,7 +85,7 @@ def main():
                     with open(os.path.join(d, "before")) as b, open(os.path.join(d, "after")) as a:
                         kept = b.read() == a.read()
                     name = prog.split()[-1]
-                    if got != [status] or out != want.stdout or not kept:
+                    if got != ([148, 0] if status == 148 else [status]) or out != want.stdout or not kept:
                         problems.append(f"{name}, {what}: status {got}, mode kept {kept}, out {out!r}\n"
                                         f"  expected {want.stdout!r}\n" + pane.text())
                 finally:
