@@ -263,7 +263,7 @@ def signals_end_blocked_runs():
     with tempfile.TemporaryDirectory() as folder:
         write_scripts(folder)
         with open(os.path.join(folder, "exec.rgs"), "wb") as f:
-            f.write(b"DISPLAY before\r\nEXEC echo started; sleep 8\r\nSTOP\r\n")
+            f.write(b"DISPLAY before\r\nEXEC echo started; echo $$ > cmd.pid; exec sleep 30\r\nSTOP\r\n")
         rd, wr = os.pipe()
         try:
             env = dict(os.environ, SHELL="/bin/sh")
@@ -278,11 +278,12 @@ def signals_end_blocked_runs():
                 time.sleep(0.3)
                 p.send_signal(signal.SIGTERM)
                 try:
-                    p.wait(timeout=3)
+                    # Far less than the command's 30 s, with room for a loaded machine.
+                    p.wait(timeout=10)
                 except subprocess.TimeoutExpired:
                     p.kill()
                     p.wait()
-                    problems.append(f"{name}: still running 3 s after SIGTERM")
+                    problems.append(f"{name}: still running 10 s after SIGTERM")
                 err = p.stderr.read()
                 for f in (p.stdin, p.stdout, p.stderr):
                     if f:
@@ -290,6 +291,14 @@ def signals_end_blocked_runs():
                 if p.returncode != -signal.SIGTERM or err:
                     problems.append(f"{name}: status {p.returncode}, stderr {err!r}")
                 os.remove(os.path.join(folder, "t.txt"))
+                # The command outlives rgs, as under system(3); it is not left behind here.
+                pid_file = os.path.join(folder, "cmd.pid")
+                if os.path.exists(pid_file):
+                    with open(pid_file) as f:
+                        try:
+                            os.kill(int(f.read()), signal.SIGKILL)
+                        except (ValueError, ProcessLookupError):
+                            pass
         finally:
             os.close(rd)
             os.close(wr)
@@ -332,15 +341,15 @@ def signal_before_a_delay():
             except BlockingIOError:
                 pass
             try:
-                p.wait(timeout=5)
+                p.wait(timeout=15)
             except subprocess.TimeoutExpired:
                 p.kill()
                 p.wait()
-                problems.append("signal before a delay: still running 5 s after SIGTERM")
+                problems.append("signal before a delay: still running 15 s after SIGTERM")
             took = time.monotonic() - sent
             for f in (p.stdin, p.stdout, p.stderr):
                 f.close()
-            if p.returncode != -signal.SIGTERM or took > 3:
+            if p.returncode != -signal.SIGTERM or took > 10:  # the DELAY is 30 s
                 problems.append(f"signal before a delay: status {p.returncode} after {took:.2f} s")
         finally:
             os.close(held)
