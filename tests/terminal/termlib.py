@@ -197,3 +197,9 @@ class Pane:
 
     def close(self):
         self.tmux("kill-server")
+        # The server leaves its socket behind; a test run makes hundreds of them.
+        path = os.path.join(os.environ.get("TMUX_TMPDIR", "/tmp"), "tmux-%d" % os.getuid(), self.sock)
+        try:
+            os.unlink(path)
+        except OSError:
+            pass
