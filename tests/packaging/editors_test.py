@@ -262,6 +262,18 @@ BASH_CASES = [
 ]
 
 
+def installed_with_files(build, tmp, other):
+    """rgs installed under tmp/prefix, and a folder tmp/work of scripts in several letter
+    cases, a script in a subfolder, a WAV and one other file to complete among."""
+    prefix = os.path.join(tmp, "prefix")
+    install(build, prefix)
+    work = os.path.join(tmp, "work")
+    os.makedirs(os.path.join(work, "sub"))
+    for name in ("a.rgs", "B.RGS", "c.Rgs", other, "tone.wav", "sub/deep.rgs"):
+        open(os.path.join(work, name), "w").close()
+    return prefix, work
+
+
 def bash(build):
     loader = "/usr/share/bash-completion/bash_completion"
     if not shutil.which("bash") or not os.path.exists(loader):
@@ -269,12 +281,7 @@ def bash(build):
         return SKIP
     problems = []
     with tempfile.TemporaryDirectory() as tmp:
-        prefix = os.path.join(tmp, "prefix")
-        install(build, prefix)
-        work = os.path.join(tmp, "work")
-        os.makedirs(os.path.join(work, "sub"))
-        for name in ("a.rgs", "B.RGS", "c.Rgs", "notes.txt", "tone.wav", "sub/deep.rgs"):
-            open(os.path.join(work, name), "w").close()
+        prefix, work = installed_with_files(build, tmp, "notes.txt")
         # bash-completion finds a command's completion on first use, in
         # $XDG_DATA_DIRS/bash-completion/completions.
         lines = [f"source {loader}",
@@ -325,12 +332,7 @@ def zsh(build):
         return SKIP
     problems = []
     with tempfile.TemporaryDirectory() as tmp:
-        prefix = os.path.join(tmp, "prefix")
-        install(build, prefix)
-        work = os.path.join(tmp, "work")
-        os.makedirs(os.path.join(work, "sub"))
-        for name in ("a.rgs", "B.RGS", "c.Rgs", "cat.txt", "tone.wav", "sub/deep.rgs"):
-            open(os.path.join(work, name), "w").close()
+        prefix, work = installed_with_files(build, tmp, "cat.txt")
         out = os.path.join(tmp, "lines")
         vendor = os.path.join(prefix, "share", "zsh", "vendor-completions")
         p = subprocess.run(["zsh", "-f", os.path.join(HERE, "zsh_complete.zsh"), out, vendor]
