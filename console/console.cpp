@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/error.h"
+#include "contract/errors.h"
 #include "numeric/number_text.h"
 
 Console con;

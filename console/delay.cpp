@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "core/commands.h"
-#include "core/error.h"
+#include "contract/errors.h"
 #include "core/words.h"
-#include "numeric/extended.h"
-#include "platform/host.h"
+#include "contract/extended.h"
+#include "contract/host.h"
 
 void CmdDelay() {
   float v = NumberWord(2);

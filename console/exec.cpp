@@ -4,9 +4,9 @@
 
 #include "console/console.h"
 #include "core/commands.h"
-#include "core/error.h"
+#include "contract/errors.h"
 #include "core/words.h"
-#include "platform/host.h"
+#include "contract/host.h"
 
 namespace {
 

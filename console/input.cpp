@@ -10,7 +10,7 @@
 #include "core/state.h"
 #include "core/words.h"
 #include "numeric/rounding.h"
-#include "platform/host.h"
+#include "contract/host.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "console/keyboard.h"
 
 #include "console/console.h"
-#include "platform/host.h"
+#include "contract/host.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
+#include "contract/host.h"
 
 constexpr size_t kMaxLine = 255;
 

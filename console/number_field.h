@@ -2,7 +2,7 @@
 #pragma once
 #include <string_view>
 
-#include "numeric/extended.h"
+#include "contract/extended.h"
 
 // Leading blanks, tabs and line feeds are skipped. "&H", "&O", "&Q", "&B" (either case)
 // or a bare "&" start a 16-bit whole number in base 16, 8 or 2, taken as signed; no

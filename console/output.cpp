@@ -6,7 +6,7 @@
 
 #include "console/console.h"
 #include "core/commands.h"
-#include "core/error.h"
+#include "contract/errors.h"
 #include "core/number_reader.h"
 #include "core/state.h"
 #include "core/words.h"

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "core/commands.h"
-#include "platform/host.h"
+#include "contract/host.h"
 
 void CmdBeep() { host.tone_queue(400, 10); }
 

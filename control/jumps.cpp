@@ -4,7 +4,7 @@
 
 #include "control/label_search.h"
 #include "core/commands.h"
-#include "core/error.h"
+#include "contract/errors.h"
 #include "core/linecode.h"
 #include "core/number_reader.h"
 #include "core/state.h"

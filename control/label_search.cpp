@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "core/error.h"
+#include "contract/errors.h"
 #include "core/linecode.h"
 #include "core/state.h"
 #include "core/script.h"

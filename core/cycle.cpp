@@ -2,14 +2,13 @@
 #include "core/cycle.h"
 
 #include "core/commands.h"
-#include "core/error.h"
+#include "contract/errors.h"
 #include "core/linecode.h"
 #include "core/script.h"
 #include "core/state.h"
 #include "core/trace.h"
 #include "core/words.h"
-#include "diagnostics/report.h"
-#include "platform/host.h"
+#include "contract/host.h"
 
 void Normalise(std::string& t) {
   size_t lead = t.find_first_not_of(' ');
@@ -50,11 +49,11 @@ void SavePreviousStatement() {
   }
 }
 
-void Turn() {
+void Turn(const CycleHandlers& handlers) {
   SavePreviousStatement();
   // A Ctrl+S is honoured here, so the debugger's C shows the statement that ran last; a
   // request made while its prompt waited opens it again before the next line is read.
-  while (DebugRequested()) Debugger();
+  while (DebugRequested()) handlers.debugger();
   StatementLine = 0;
   if (!ScriptNextStatement()) Raise(62);
   StatementLine = ScriptLine();
@@ -66,19 +65,16 @@ void Turn() {
 
 }  // namespace
 
-void StatementCycle() {
+void StatementCycle(const CycleHandlers& handlers) {
   int pending = 0;  // an error caught below, reported inside the protected block
   for (;;) {
     try {
       if (pending) {
         int code = pending;
         pending = 0;
-        ErrorReport(code);
-        DebuggerAfterReport = true;
-        Debugger();
-        DebuggerAfterReport = false;
+        handlers.error(code);
       }
-      for (;;) Turn();
+      for (;;) Turn(handlers);
     } catch (const RunError& e) {
       // Also errors raised at the debugger prompt, such as a register that cannot be shown.
       pending = e.code;

@@ -14,5 +14,13 @@ std::string ArgumentScriptPath(const std::string& name);
 // The line in the script file of the StatementText; 0 while the next line is read.
 extern long StatementLine;
 
+// Where the cycle hands over what it does not handle itself: a run-time error caught in a
+// turn (its report and what follows it), and the debugger asked for between statements.
+// The run passes the diagnostics' own, which stand above the core.
+struct CycleHandlers {
+  void (*error)(int code);
+  void (*debugger)();
+};
+
 // Runs the open script until STOP (which ends the program); never returns.
-[[noreturn]] void StatementCycle();
+[[noreturn]] void StatementCycle(const CycleHandlers& handlers);

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "core/error.h"
-#include "numeric/power.h"
+#include "contract/errors.h"
+#include "contract/extended.h"
 
 Extended PowerOfTen(unsigned k) { return SquareAndMultiply(Extended(10), k); }
 

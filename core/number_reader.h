@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "numeric/extended.h"
+#include "contract/extended.h"
 
 // Reads a text as a single-precision number, right to left, every character a digit
 // position (a non-digit repeats the digit examined before it). Raises error 6 when a

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/cycle.h"
-#include "core/error.h"
+#include "contract/errors.h"
 #include "core/linecode.h"
 #include "core/script_text.h"
 #include "core/state.h"
-#include "platform/host.h"
+#include "contract/host.h"
 
 ScriptCursor script_cursor;
 

@@ -7,7 +7,7 @@
 
 #include "core/linecode.h"
 #include "core/state.h"
-#include "platform/host.h"
+#include "contract/host.h"
 
 void ScriptOpen();   // opens ScriptPath at its first line; raises the file layer's errors
 void ScriptClose();  // closing a file that is not open does nothing

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/utf8.h"
-#include "platform/cp437.h"
+#include "contract/utf8.h"
+#include "contract/cp437.h"
 
 namespace {
 

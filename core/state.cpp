@@ -2,7 +2,7 @@
 #include "core/state.h"
 
 #include "core/linecode.h"
-#include "platform/cp437.h"
+#include "contract/cp437.h"
 
 RegisterFile reg;
 Statement StatementText;

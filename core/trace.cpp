@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/commands.h"
-#include "platform/host.h"
+#include "contract/host.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <string_view>
 
-#include "core/error.h"
+#include "contract/errors.h"
 #include "core/linecode.h"
 #include "core/state.h"
 

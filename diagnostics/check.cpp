@@ -8,11 +8,11 @@
 
 #include "core/commands.h"
 #include "core/cycle.h"
-#include "core/error.h"
+#include "contract/errors.h"
 #include "core/script_text.h"
 #include "core/state.h"
 #include "diagnostics/checker.h"
-#include "platform/host.h"
+#include "contract/host.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <cstdio>
 
-#include "core/error.h"
+#include "contract/errors.h"
 #include "core/number_reader.h"
 #include "core/words.h"
 #include "diagnostics/checker.h"

@@ -76,3 +76,10 @@ void Debugger() {
     }
   }
 }
+
+void ErrorReportThenDebugger(int code) {
+  ErrorReport(code);
+  DebuggerAfterReport = true;
+  Debugger();
+  DebuggerAfterReport = false;
+}

@@ -8,7 +8,7 @@
 #include "core/cycle.h"
 #include "core/script.h"
 #include "core/state.h"
-#include "platform/host.h"
+#include "contract/host.h"
 
 ReportValues LastReport;
 ReportValues DeviceError;

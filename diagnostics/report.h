@@ -28,3 +28,5 @@ std::string_view ErrorText(int code);
 void PrintReportLines(const ReportValues& v);
 // The debugger prompt; returns when the user continues the script.
 void Debugger();
+// A run-time error caught by the statement cycle: its report, then the debugger prompt.
+void ErrorReportThenDebugger(int code);

@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "core/cycle.h"
 #include "core/state.h"
+#include "diagnostics/report.h"
 #include "fuzz/host.h"
 
 namespace {
@@ -65,7 +66,7 @@ Outcome RunOnce(const std::string& keys, int columns) {
   FuzzReset(script_path, keys, columns);
   Outcome o;
   try {
-    StatementCycle();
+    StatementCycle({ErrorReportThenDebugger, Debugger});
   } catch (const FuzzExit& e) {
     // STOP, the end of the keys, or a Ctrl+C byte: nothing else ends a headless run.
     Check(e.status == 0 || e.status == 3 || e.status == 130, "exit status");

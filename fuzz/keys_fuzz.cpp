@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/keys.h"
+#include "run/key_decoder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "console/number_field.h"
-#include "numeric/extended.h"
+#include "contract/extended.h"
 #include "tests/unit/extended_bits.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/error.h"
+#include "contract/errors.h"
 #include "core/number_reader.h"
 
 namespace {

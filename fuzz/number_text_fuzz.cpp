@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/error.h"
+#include "contract/errors.h"
 #include "core/number_reader.h"
 #include "numeric/number_text.h"
 

@@ -2,12 +2,12 @@
 #include <optional>
 
 #include "core/commands.h"
-#include "core/error.h"
+#include "contract/errors.h"
 #include "core/linecode.h"
 #include "core/number_reader.h"
 #include "core/state.h"
 #include "core/words.h"
-#include "numeric/extended.h"
+#include "contract/extended.h"
 #include "numeric/power.h"
 #include "numeric/rounding.h"
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 
 #include "core/commands.h"
-#include "core/error.h"
+#include "contract/errors.h"
 #include "core/number_reader.h"
 #include "core/state.h"
 #include "core/words.h"
-#include "numeric/extended.h"
+#include "contract/extended.h"
 #include "numeric/random.h"
 #include "numeric/rounding.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/error.h"
+#include "contract/errors.h"
 
 std::string NumberText(float v) {
   if (std::isinf(v) || std::isnan(v)) Raise(6);

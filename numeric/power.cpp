@@ -3,25 +3,13 @@
 
 #include <cmath>
 
-#include "core/error.h"
+#include "contract/errors.h"
 
 namespace {
 
 bool IsInteger(float x) { return std::floor(x) == x; }
 
 }  // namespace
-
-Extended SquareAndMultiply(Extended base, uint32_t n) {
-  if (n == 0) return Extended(1);
-  int top = 31;
-  while (!(n >> top & 1u)) --top;
-  Extended p = base;
-  for (int bit = top - 1; bit >= 0; --bit) {
-    p = p * p;
-    if (n >> bit & 1u) p = p * base;
-  }
-  return p;
-}
 
 Extended Power(float b, float x) {
   // A not-a-number base has no power at all, not even the zeroth.

@@ -2,8 +2,8 @@
 #pragma once
 #include <cmath>
 
-#include "core/error.h"
-#include "numeric/extended.h"
+#include "contract/errors.h"
+#include "contract/extended.h"
 
 // Rounds x once to single precision (nearest, ties to even, gradual underflow).
 // A finite x beyond the largest finite single rounds to an infinity: error 6.

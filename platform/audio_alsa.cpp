@@ -14,7 +14,7 @@
 
 #include "console/tone_units.h"
 #include "console/tones.h"
-#include "platform/wav.h"
+#include "run/wav.h"
 
 namespace {
 

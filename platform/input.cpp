@@ -11,7 +11,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/host.h"
+#include "contract/host.h"
 #include "platform/sleep.h"
 #include "platform/watch.h"
 
@@ -25,7 +25,7 @@ struct KeyInput {
   bool eof = false;          // no more bytes will come
   int debug_requests = 0;      // Ctrl+S met while keys were read, not yet honoured
   int64_t synced_ns = 0;       // when a statement boundary last brought the display up to date
-  // The tickers and the signal handlers raise host_attention (platform/host.h).
+  // The tickers and the signal handlers raise host_attention (contract/host.h).
   int wake_fd = -1;             // read end of the signal self-pipe, polled beside fd
   void (*on_wake)() = nullptr;  // handles what the self-pipe announced
   uint8_t buf[4096];

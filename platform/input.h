@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/keys.h"
+#include "run/key_decoder.h"
 
 // The one owner of the key input: its buffer, its decoder and the debugger request.
 // Everything else reaches them through the functions below.
@@ -38,7 +38,7 @@ void InputExpectReports(int n);
 
 bool InputFill(int timeout_ms);
 
-// The key services of the host table (platform/host.h) for a terminal or headless input.
+// The key services of the host table (contract/host.h) for a terminal or headless input.
 Key KeyWait();
 bool KeyPoll(Key& key);
 // The look at a statement boundary: signals, typed bytes, a frame due; true for a

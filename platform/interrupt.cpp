@@ -1,7 +1,7 @@
 // Signals acted on by the interpreter's own thread: between statements and between the slices of its waits.
 #include <atomic>
 
-#include "platform/host.h"
+#include "contract/host.h"
 #include "platform/input.h"
 
 std::atomic<bool> host_signalled{false};

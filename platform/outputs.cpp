@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/error.h"
+#include "contract/errors.h"
 #include "platform/files.h"
 
 OutputFile wav_output{"--wav", {}}, trace_output{"--trace", {}};

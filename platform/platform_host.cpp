@@ -6,7 +6,7 @@
 #include "platform/input.h"
 #include "platform/shell.h"
 #include "platform/sleep.h"
-#include "platform/sound.h"
+#include "platform/speaker.h"
 #include "platform/watch.h"
 
 Host host;

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/command_text.h"
-#include "platform/cp437.h"
+#include "run/command_text.h"
+#include "contract/cp437.h"
 #include "platform/input.h"
 
 namespace {

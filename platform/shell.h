@@ -5,7 +5,7 @@
 // The value of SHELL with leading blanks skipped; null when the variable is not set.
 const char* ShellProgram();
 
-#include "platform/command_text.h"
+#include "run/command_text.h"
 
 // Runs `shell -c text` (the code page 437 text handed over in UTF-8), or `shell` alone
 // for an empty text, with SIGINT and SIGQUIT ignored here until it ends. Without `capture` it runs on the real standard input and output;

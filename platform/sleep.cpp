@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/host.h"
+#include "contract/host.h"
 #include "platform/input.h"
 
 namespace {

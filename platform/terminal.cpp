@@ -18,7 +18,7 @@
 
 #include "console/console.h"
 #include "platform/display.h"
-#include "platform/host.h"
+#include "contract/host.h"
 #include "platform/input.h"
 #include "platform/terminal_state.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/cp437.h"
+#include "contract/cp437.h"
 #include "platform/terminal_state.h"
 
 namespace {

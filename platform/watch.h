@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"  // watch_attention, WatchHeldValid
+#include "contract/host.h"  // watch_attention, WatchHeldValid
 
 // Early in a run the name is looked at again with stat when a jump comes at least a
 // few milliseconds after the last look (a small ticker thread raises the flag). Once the

@@ -6,7 +6,7 @@
 
 #include "console/output.h"
 #include "core/commands.h"
-#include "core/error.h"
+#include "contract/errors.h"
 #include "core/linecode.h"
 #include "core/state.h"
 #include "core/words.h"

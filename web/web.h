@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host.h"
+#include "contract/host.h"
 
 // True in a browser page, false under Node.js (chosen once at start-up).
 extern bool web_page;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "platform/cp437.h"
+#include "contract/cp437.h"
 #include "platform/display.h"
 #include "web/web.h"
 

@@ -2,7 +2,7 @@
 // compares what it names, byte for byte, with the reading held in memory.
 #include <string>
 
-#include "core/error.h"
+#include "contract/errors.h"
 #include "platform/files.h"
 #include "web/web.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/input.h"
-#include "platform/keys.h"
+#include "run/key_decoder.h"
 #include "web/web.h"
 
 // Is standard input a regular file (under Node.js)? Its bytes are then read as they are

@@ -12,12 +12,12 @@
 #include "core/trace.h"
 #include "diagnostics/check.h"
 #include "diagnostics/report.h"
-#include "platform/args.h"
+#include "run/args.h"
 #include "platform/display.h"
 #include "platform/files.h"
-#include "platform/host.h"
+#include "contract/host.h"
 #include "platform/outputs.h"
-#include "platform/startup.h"
+#include "run/startup.h"
 #include "web/web.h"
 
 bool web_page = false;

@@ -8,7 +8,7 @@
 
 #include "console/tone_units.h"
 #include "console/tones.h"
-#include "platform/wav.h"
+#include "run/wav.h"
 #include "web/web.h"
 
 // From unit `from` on, what will sound: count spans of three numbers (hz, start, end in

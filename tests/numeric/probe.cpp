@@ -13,7 +13,7 @@
 
 #include "console/number_field.h"
 #include "core/commands.h"
-#include "core/error.h"
+#include "contract/errors.h"
 #include "core/number_reader.h"
 #include "core/state.h"
 #include "numeric/number_text.h"

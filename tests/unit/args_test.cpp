@@ -1,5 +1,5 @@
 // The command line as both hosts read it: which argument ends the reading, and with what.
-#include "platform/args.h"
+#include "run/args.h"
 
 #include <gtest/gtest.h>
 

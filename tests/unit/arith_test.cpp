@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/commands.h"
-#include "core/error.h"
+#include "contract/errors.h"
 #include "core/state.h"
 #include "numeric/random.h"
 

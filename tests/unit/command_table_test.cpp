@@ -16,13 +16,13 @@
 #include "console/console.h"
 #include "console/tones.h"
 #include "core/commands.h"
-#include "core/error.h"
+#include "contract/errors.h"
 #include "core/number_reader.h"
 #include "core/script.h"
 #include "core/state.h"
 #include "core/words.h"
 #include "platform/input.h"
-#include "platform/sound.h"
+#include "platform/speaker.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "console/console.h"
 #include "control/label_search.h"
 #include "core/commands.h"
-#include "core/error.h"
+#include "contract/errors.h"
 #include "core/script.h"
 #include "core/state.h"
 #include "core/words.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "numeric/soft_extended.h"
+#include "contract/soft_extended.h"
 
 inline long double AsLongDouble(long double x) { return x; }
 

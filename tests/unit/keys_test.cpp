@@ -1,5 +1,5 @@
 // The key decoder: bytes from a terminal or a pipe as PC keys, requests and reports.
-#include "platform/keys.h"
+#include "run/key_decoder.h"
 
 #include <gtest/gtest.h>
 

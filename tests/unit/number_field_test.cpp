@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/error.h"
+#include "contract/errors.h"
 #include "numeric/rounding.h"
 #include "tests/unit/extended_bits.h"
 

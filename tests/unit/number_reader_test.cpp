@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/error.h"
+#include "contract/errors.h"
 #include "core/number_reader.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "core/error.h"
+#include "contract/errors.h"
 #include "numeric/number_text.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/commands.h"
-#include "core/error.h"
+#include "contract/errors.h"
 #include "core/linecode.h"
 #include "core/state.h"
 

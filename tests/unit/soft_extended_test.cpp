@@ -1,6 +1,6 @@
 // SoftExtended against the hardware's long double: the operations and conversions bit
 // for bit, the functions to the same single always and to the last extended place.
-#include "numeric/soft_extended.h"
+#include "contract/soft_extended.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/cycle.h"
-#include "core/error.h"
+#include "contract/errors.h"
 #include "core/linecode.h"
 #include "core/state.h"
 #include "core/words.h"

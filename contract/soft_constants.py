@@ -48,8 +48,8 @@ def u128(v):
     return "MakeU128(0x%016XULL, 0x%016XULL)" % (v >> 64, v & (2**64 - 1))
 
 out = []
-out.append("// The constants of the software extended format's functions (numeric/soft_constants.py).")
-out.append('#include "numeric/soft_constants.h"')
+out.append("// The constants of the software extended format's functions (contract/soft_constants.py).")
+out.append('#include "contract/soft_constants.h"')
 out.append("")
 out.append("// The bits of 2/pi after the point, most significant first.")
 out.append("const uint64_t kTwoOverPiBits[kTwoOverPiWords] = {")

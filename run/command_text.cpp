@@ -1,7 +1,7 @@
 // Decoding a command's output as script text: valid UTF-8 to code page 437, anything else byte for byte.
-#include "platform/command_text.h"
+#include "run/command_text.h"
 
-#include "platform/cp437.h"
+#include "contract/cp437.h"
 
 namespace {
 

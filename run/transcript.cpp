@@ -9,9 +9,9 @@
 #include <string>
 
 #include "console/console.h"
-#include "platform/cp437.h"
+#include "contract/cp437.h"
 #include "platform/display.h"
-#include "platform/host.h"
+#include "contract/host.h"
 #include "platform/input.h"
 
 namespace {

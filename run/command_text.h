@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/host.h"  // TextSink
+#include "contract/host.h"  // TextSink
 
 // Decodes a stream in pieces. ASCII passes at once; from the first other byte on, the
 // bytes are held (up to a bound) until it is clear whether they are valid UTF-8: then each

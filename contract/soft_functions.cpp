@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <optional>
 
-#include "numeric/soft_bits.h"
-#include "numeric/soft_constants.h"
-#include "numeric/soft_extended.h"
-#include "numeric/wide_real.h"
+#include "contract/soft_bits.h"
+#include "contract/soft_constants.h"
+#include "contract/soft_extended.h"
+#include "contract/wide_real.h"
 
 // Each function reduces its argument exactly or to 2^-113 or better, evaluates a
 // series in 128-bit working precision, and rounds once. The results are the exactly

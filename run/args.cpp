@@ -1,6 +1,6 @@
 // The command line: the usage text and the reading of the options, pure so that both the
 // native program and the web edition take it as it is.
-#include "platform/args.h"
+#include "run/args.h"
 
 #include <utility>
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "numeric/soft_extended.h"
+#include "contract/soft_extended.h"
 
 // Natively the hardware's long double is that format. WebAssembly's long double is a
 // 128-bit format that would round differently, so there (and in a native build made
@@ -32,3 +32,19 @@ inline long double Tangent(long double x) { return std::tan(x); }
 
 // A single widened exactly.
 inline Extended Wide(float f) { return static_cast<Extended>(f); }
+
+// base^n for n >= 1 by the binary method, left to right: start with base; for each bit
+// of n below the leading one, square, then multiply by base if the bit is 1. Every
+// product is rounded to the extended format. Once a product has overflowed to an
+// infinity every later one is infinite too, so the result says whether any did.
+inline Extended SquareAndMultiply(Extended base, uint32_t n) {
+  if (n == 0) return Extended(1);
+  int top = 31;
+  while (!(n >> top & 1u)) --top;
+  Extended p = base;
+  for (int bit = top - 1; bit >= 0; --bit) {
+    p = p * p;
+    if (n >> bit & 1u) p = p * base;
+  }
+  return p;
+}

@@ -1,8 +1,8 @@
 // The key decoder: CSI and SS3 sequences of xterm-like terminals, UTF-8, control bytes.
-#include "platform/keys.h"
+#include "run/key_decoder.h"
 
-#include "core/utf8.h"
-#include "platform/cp437.h"
+#include "contract/utf8.h"
+#include "contract/cp437.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/host.h"
+#include "contract/host.h"
 
 enum class KeyEvent {
   kKey,        // key holds a PC key

@@ -1,5 +1,5 @@
 // UTF-8: reading one character from the front of a buffer.
-#include "core/utf8.h"
+#include "contract/utf8.h"
 
 Utf8Read ReadUtf8(const uint8_t* p, size_t n) {
   uint8_t b = p[0];

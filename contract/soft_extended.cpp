@@ -1,9 +1,9 @@
 // SoftExtended: rounding, the four operations, comparisons and conversions.
-#include "numeric/soft_extended.h"
+#include "contract/soft_extended.h"
 
 #include <utility>
 
-#include "numeric/soft_bits.h"
+#include "contract/soft_bits.h"
 
 namespace {
 

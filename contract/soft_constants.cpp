@@ -1,5 +1,5 @@
-// The constants of the software extended format's functions (numeric/soft_constants.py).
-#include "numeric/soft_constants.h"
+// The constants of the software extended format's functions (contract/soft_constants.py).
+#include "contract/soft_constants.h"
 
 // The bits of 2/pi after the point, most significant first.
 const uint64_t kTwoOverPiBits[kTwoOverPiWords] = {

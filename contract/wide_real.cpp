@@ -1,9 +1,9 @@
 // WideReal: products, sums and quotients at 128 bits for the extended functions.
-#include "numeric/wide_real.h"
+#include "contract/wide_real.h"
 
 #include <utility>
 
-#include "numeric/soft_bits.h"
+#include "contract/soft_bits.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Code page 437 glyphs, including the graphic glyphs of the control codes.
-#include "platform/cp437.h"
+#include "contract/cp437.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,5 +1,5 @@
 // The tone player on the host: the monotonic clock, the audio device and the --wav file.
-#include "platform/sound.h"
+#include "platform/speaker.h"
 
 #include <cerrno>
 #include <chrono>
@@ -12,9 +12,9 @@
 #include "console/tones.h"
 #include "platform/audio.h"
 #include "platform/display.h"
-#include "platform/host.h"
+#include "contract/host.h"
 #include "platform/input.h"
-#include "platform/wav.h"
+#include "run/wav.h"
 
 namespace {
 

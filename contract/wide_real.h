@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "numeric/soft_extended.h"
+#include "contract/soft_extended.h"
 
 // +-m * 2^(e - 127) with the top bit of m set, or zero when m is 0. The exponent is an
 // int, so nothing overflows or underflows on the way. Every operation truncates, with

@@ -1,17 +1,17 @@
 // Start-up shared by the program and the web edition: from the command line to the first statement.
-#include "platform/startup.h"
+#include "run/startup.h"
 
 #include <cstdlib>
 
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "core/cycle.h"
-#include "core/error.h"
+#include "contract/errors.h"
 #include "core/script.h"
 #include "core/state.h"
 #include "core/trace.h"
 #include "diagnostics/report.h"
-#include "platform/host.h"
+#include "contract/host.h"
 #include "platform/outputs.h"
 
 namespace {
@@ -97,5 +97,5 @@ void StartupRun(const Options& opt, const Startup& s) {
     ReportCannotOpen(e.code);
     HostExit(1);
   }
-  StatementCycle();
+  StatementCycle({ErrorReportThenDebugger, Debugger});
 }

@@ -1,5 +1,5 @@
 // Renders the tones that sounded into a RIFF WAV file, sample-exact to the player's schedule.
-#include "platform/wav.h"
+#include "run/wav.h"
 
 #include <algorithm>
 

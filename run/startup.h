@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/args.h"
+#include "run/args.h"
 
 // What each host does its own way at start-up.
 struct Startup {

@@ -1,0 +1,23 @@
+# The interpreter's sources and warnings, for the program, the web edition and the fuzz
+# targets alike. Include it with RGS_ROOT set to the source tree's root.
+
+# The portable layers, from the bottom: what every host compiles.
+set(RGS_PORTABLE_DIRS contract core numeric console control text diagnostics run)
+
+# Bit-exact single precision: no contraction into fused operations, no fast math, and
+# warnings for silent float promotion or narrowing.
+set(RGS_WARNINGS -Wall -Wextra -Werror -Wshadow -Wdouble-promotion -Wfloat-conversion
+    -ffp-contract=off -fno-fast-math)
+# The program's own code also warns of every implicit narrowing and change of sign.
+set(RGS_PRODUCT_WARNINGS -Wconversion -Wsign-conversion)
+
+# The .cpp files of the given folders under RGS_ROOT, tests left out, into `out`.
+function(rgs_sources out)
+  set(globs)
+  foreach(dir ${ARGN})
+    list(APPEND globs ${RGS_ROOT}/${dir}/*.cpp)
+  endforeach()
+  file(GLOB found CONFIGURE_DEPENDS ${globs})
+  list(FILTER found EXCLUDE REGEX ".*_test\\.cpp$")
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
