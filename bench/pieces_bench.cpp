@@ -15,7 +15,7 @@
 #include "core/state.h"
 #include "core/words.h"
 #include "numeric/number_text.h"
-#include "platform/platform_host.h"
+#include "platform/posix_host.h"
 
 namespace {
 
@@ -104,7 +104,10 @@ BENCHMARK_CAPTURE(JumpHeld, watched, "0");
 // The benchmarks never end a run: the platform's services, with an exit that just exits.
 [[noreturn]] void BenchExit(int status) { std::exit(status); }
 struct Install {
-  Install() { host = PlatformHost(BenchExit); }
+  Install() {
+    host = PosixHost();
+    host.exit = BenchExit;
+  }
 } install;
 
 }  // namespace

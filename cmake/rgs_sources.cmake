@@ -1,6 +1,12 @@
 # The interpreter's sources and warnings, for the program, the web edition and the fuzz
 # targets alike. Include it with RGS_ROOT set to the source tree's root.
 
+# The one place the version is written is the root project(): --version, the package and
+# its file name all take it from there.
+file(STRINGS ${RGS_ROOT}/CMakeLists.txt RGS_PROJECT_LINE REGEX "^project\\(rgs VERSION")
+string(REGEX REPLACE ".*VERSION ([0-9.]+).*" "\\1" RGS_VERSION "${RGS_PROJECT_LINE}")
+add_compile_definitions(RGS_VERSION="${RGS_VERSION}")
+
 # The portable layers, from the bottom: what every host compiles.
 set(RGS_PORTABLE_DIRS contract core numeric console control text diagnostics run)
 

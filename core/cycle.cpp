@@ -53,7 +53,7 @@ void Turn(const CycleHandlers& handlers) {
   SavePreviousStatement();
   // A Ctrl+S is honoured here, so the debugger's C shows the statement that ran last; a
   // request made while its prompt waited opens it again before the next line is read.
-  while (DebugRequested()) handlers.debugger();
+  while (AtStatementBoundary()) handlers.debugger();
   StatementLine = 0;
   if (!ScriptNextStatement()) Raise(62);
   StatementLine = ScriptLine();

@@ -17,8 +17,9 @@
 #include "core/state.h"
 #include "diagnostics/report.h"
 #include "numeric/random.h"
-#include "platform/input.h"
-#include "platform/platform_host.h"
+#include "platform/key_bytes.h"
+#include "platform/posix_host.h"
+#include "run/key_input.h"
 
 int64_t FuzzClockUnits = 0;
 uint64_t FuzzBudget = 0;
@@ -49,7 +50,7 @@ void Advance(int64_t now) {
 // every statement comes here and is counted against the budget.
 bool Attention() {
   if (++statements > FuzzBudget) throw FuzzBudgetSpent{};
-  bool asked = DebugRequestedSlow();
+  bool asked = KeyInputBoundaryLook();
   host_attention.store(true, std::memory_order_relaxed);
   return asked;
 }
@@ -83,7 +84,8 @@ int64_t ClockNs() { return UnitToNsUp(FuzzClockUnits); }
 // Keys from the key file and the script from a real file, as headless input and the
 // script layer read them; everything else stays inside the process.
 Host FuzzHost() {
-  Host h = PlatformHost(Exit);
+  Host h = PosixHost();
+  h.exit = Exit;
   h.attention = Attention;
   h.display_sync = Nothing;
   h.display_headless = [] { return false; };
@@ -124,7 +126,7 @@ void FuzzReset(const std::string& script_path, const std::string& keys, int colu
       (!keys.empty() && pwrite(keys_fd, keys.data(), keys.size(), 0) != static_cast<ssize_t>(keys.size())) ||
       lseek(keys_fd, 0, SEEK_SET) != 0)
     std::abort();
-  InputInit(keys_fd, false);  // nothing of the previous run's keys is kept
+  KeyBytesStart(keys_fd, false);  // nothing of the previous run's keys is kept
 
   // The first open is a real one, so nothing of the previous run's script is kept; later
   // reopens may hold the script in memory as usual.

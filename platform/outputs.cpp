@@ -12,11 +12,7 @@
 #include "contract/errors.h"
 #include "platform/files.h"
 
-OutputFile wav_output{"--wav", {}}, trace_output{"--trace", {}};
-
 namespace {
-
-OutputFile* const kOutputs[] = {&wav_output, &trace_output};
 
 bool EndsInRgs(const std::string& path) {
   if (path.size() < 4) return false;
@@ -39,8 +35,9 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 }  // namespace
 
-std::string OutputsCheck() {
-  for (OutputFile* f : kOutputs) {
+std::string OutputsCheck(OutputFile* files, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    OutputFile* f = &files[i];
     if (f->path.empty()) continue;
     struct stat st;
     bool exists = stat(f->path.c_str(), &st) == 0;
@@ -56,15 +53,21 @@ std::string OutputsCheck() {
     close(fd);
     f->created = !exists;
   }
-  struct stat a, b;
-  if (!wav_output.path.empty() && !trace_output.path.empty() && stat(wav_output.path.c_str(), &a) == 0 &&
-      stat(trace_output.path.c_str(), &b) == 0 && SameFile(a, b) && S_ISREG(a.st_mode))
-    return "--wav and --trace name the same file " + trace_output.path;
+  for (size_t i = 0; i < n; ++i) {
+    for (size_t j = i + 1; j < n; ++j) {
+      struct stat a, b;
+      if (!files[i].path.empty() && !files[j].path.empty() && stat(files[i].path.c_str(), &a) == 0 &&
+          stat(files[j].path.c_str(), &b) == 0 && SameFile(a, b) && S_ISREG(a.st_mode))
+        return std::string(files[i].option) + " and " + files[j].option + " name the same file " + files[j].path;
+    }
+  }
   return {};
 }
 
-std::string OutputsCheckScript(const std::string& script_path) {
-  if (wav_output.path.empty() && trace_output.path.empty()) return {};
+std::string OutputsCheckScript(const OutputFile* files, size_t n, const std::string& script_path) {
+  bool any = false;
+  for (size_t i = 0; i < n; ++i) any = any || !files[i].path.empty();
+  if (!any) return {};
   // The script as the run will open it: the name as given (not opened, as a FIFO would
   // lose its writer), then without letter case.
   struct stat script{};
@@ -78,7 +81,8 @@ std::string OutputsCheckScript(const std::string& script_path) {
       return {};  // not there: no output can be it, and the run reports the failure itself
     }
   }
-  for (OutputFile* f : kOutputs) {
+  for (size_t i = 0; i < n; ++i) {
+    const OutputFile* f = &files[i];
     struct stat st;
     if (!f->path.empty() && stat(f->path.c_str(), &st) == 0 && SameFile(st, script))
       return std::string(f->option) + " " + f->path + " is the script itself";
@@ -86,8 +90,9 @@ std::string OutputsCheckScript(const std::string& script_path) {
   return {};
 }
 
-void OutputsDiscard() {
-  for (OutputFile* f : kOutputs) {
+void OutputsDiscard(OutputFile* files, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    OutputFile* f = &files[i];
     if (f->created) unlink(f->path.c_str());
     f->created = false;
   }

@@ -17,7 +17,7 @@
 
 #include "run/command_text.h"
 #include "contract/cp437.h"
-#include "platform/input.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -56,11 +56,11 @@ void Capture(pid_t pid, int out, TextSink sink) {
   while (open) {
     // The signal self-pipe too: SIGTERM or SIGHUP ends the run here, as at its default,
     // even while the command runs (also one that came before the wait began).
-    pollfd pfd[3] = {{out, POLLIN, 0}, {InputWakeFd(), POLLIN, 0}, {ended ? -1 : pidfd, POLLIN, 0}};
+    pollfd pfd[3] = {{out, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}, {ended ? -1 : pidfd, POLLIN, 0}};
     int r = poll(pfd, 3, ended ? 0 : pidfd >= 0 ? -1 : 20);
     if (r < 0 && errno != EINTR) break;
     if (r < 0 || (pfd[1].revents & POLLIN)) {
-      InputWake();
+      SignalWake();
     }
     if (!ended) {
       int status;
@@ -139,10 +139,10 @@ void WaitShell(pid_t pid) {
   int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
   int status;
   for (;;) {
-    pollfd pfd[2] = {{pidfd, POLLIN, 0}, {InputWakeFd(), POLLIN, 0}};
+    pollfd pfd[2] = {{pidfd, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
     int r = poll(pfd, 2, pidfd >= 0 ? -1 : 20);
     if (r < 0 && errno != EINTR) break;
-    if (r < 0 || (pfd[1].revents & POLLIN)) InputWake();
+    if (r < 0 || (pfd[1].revents & POLLIN)) SignalWake();
     pid_t w = waitpid(pid, &status, WNOHANG);
     if (w == pid || (w < 0 && errno == ECHILD)) break;
   }

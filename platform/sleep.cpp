@@ -1,4 +1,4 @@
-// DELAY's wait: a sleep to a deadline on the monotonic clock, watching a terminal's keys.
+// Sleeping on the monotonic clock, woken by the signal self-pipe.
 #include "platform/sleep.h"
 
 #include <poll.h>
@@ -6,8 +6,7 @@
 
 #include <cerrno>
 
-#include "contract/host.h"
-#include "platform/input.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -21,56 +20,25 @@ int64_t MonotonicNs() {
   return t.tv_sec * kBillion + t.tv_nsec;
 }
 
-namespace {
-
-// A signal that ends the run ends it here. Its handler writes the self-pipe before it
-// raises the flag, so polling the pipe also sees one that came after the last look at
-// the flag (while the statement was read, or its trace line written) and before the sleep.
-void SleepUntil(int64_t deadline) {
-  int wake = InputWakeFd();
-  for (;;) {
-    HostSignals();
-    int64_t left = deadline - MonotonicNs();
-    if (left <= 0) return;
-    timespec d = {static_cast<time_t>(left / kBillion), static_cast<long>(left % kBillion)};
-    if (wake < 0) {
-      d = {static_cast<time_t>(deadline / kBillion), static_cast<long>(deadline % kBillion)};
-      if (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &d, nullptr) != EINTR) return;
-      continue;
-    }
+// A signal's handler writes the self-pipe before it raises the flag, so polling the pipe
+// also sees one that came after the last look at the flag and before the sleep.
+void SleepOrSignal(int64_t ns) {
+  HostSignals();
+  int wake = SignalWakeFd();
+  if (ns < 0 && wake < 0) ns = kBillion;  // nothing can wake it: the caller looks again
+  if (ns < 0) {
     pollfd p = {wake, POLLIN, 0};
-    if (ppoll(&p, 1, &d, nullptr) > 0) InputWake();
+    if (ppoll(&p, 1, nullptr, nullptr) > 0) SignalWake();
+    return;
   }
-}
-
-// Typed keys are read into the key input as they come: a Ctrl+C among them ends the run
-// and a Ctrl+S ends the wait, so the debugger opens at once.
-void WaitUntil(int64_t deadline) {
-  for (;;) {
-    // Headless input is read only when a key is asked for; a full buffer takes nothing more.
-    if (!InputTakesTyped()) {
-      SleepUntil(deadline);
-      return;
-    }
-    if (InputDebugPending()) return;
-    int64_t left = deadline - MonotonicNs();
-    if (left <= 0) return;
-    if (left < 1000000) {  // finer than the input wait can count
-      SleepUntil(deadline);
-      return;
-    }
-    int ms = left / 1000000 > 1000000 ? 1000000 : static_cast<int>(left / 1000000);
-    InputFill(ms);  // at the end of input the next turn just sleeps
+  timespec d = {static_cast<time_t>(ns / kBillion), static_cast<long>(ns % kBillion)};
+  if (wake < 0) {
+    // Without the self-pipe, to a deadline: an interrupted sleep goes on where it was.
+    int64_t deadline = MonotonicNs() + ns;
+    d = {static_cast<time_t>(deadline / kBillion), static_cast<long>(deadline % kBillion)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &d, nullptr) == EINTR) HostSignals();
+    return;
   }
-}
-
-}  // namespace
-
-void DelayNanoseconds(int64_t ns) {
-  if (ns <= 0) return;
-  int64_t start = MonotonicNs();
-  int64_t deadline = ns > INT64_MAX - start ? INT64_MAX : start + ns;
-  WaitUntil(deadline);
-  // Input may have come meanwhile: the next statement boundary looks at it.
-  host_attention.store(true, std::memory_order_relaxed);
+  pollfd p = {wake, POLLIN, 0};
+  if (ppoll(&p, 1, &d, nullptr) > 0) SignalWake();
 }

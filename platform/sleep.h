@@ -1,10 +1,9 @@
-// DELAY's wait: sleeping on the monotonic clock while typed keys are kept for later.
+// Time on the POSIX host: the monotonic clock, and a sleep that a signal wakes.
 #pragma once
 #include <cstdint>
 
-// Sleeps `ns` nanoseconds. In a terminal, bytes typed meanwhile go into the key input
-// buffer, a Ctrl+C among them ends the run and a Ctrl+S cuts the sleep short (the
-// debugger opens before the next statement); headless input is not read.
-void DelayNanoseconds(int64_t ns);
 // The monotonic clock, in nanoseconds.
 int64_t MonotonicNs();
+// Sleeps `ns` nanoseconds (-1: until a signal comes), or until a signal has been acted on
+// meanwhile (host.wait); a signal that ends the run ends it here.
+void SleepOrSignal(int64_t ns);

@@ -1,11 +1,9 @@
 // The tone player on the host: the monotonic clock, the audio device and the --wav file.
 #include "platform/speaker.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "console/tone_units.h"
@@ -13,7 +11,7 @@
 #include "platform/audio.h"
 #include "platform/display.h"
 #include "contract/host.h"
-#include "platform/input.h"
+#include "run/key_input.h"
 #include "run/wav.h"
 
 namespace {
@@ -60,7 +58,7 @@ void ToneQueue(int hz, int ticks) {
   }
   if (PlayerFull()) {
     DisplaySync();  // about to wait for room: show the screen first
-    while (!PlayerWaitRoom(kSliceUnits)) HostInterrupts();
+    while (!PlayerWaitRoom(kSliceUnits)) KeyInputInterrupts();
   }
   PlayerQueue(hz, ticks);
 }
@@ -72,27 +70,12 @@ void SoundFinish(bool wait, bool keep_wav) {
   if (wait) {
     DisplaySync();
     // A signal or Ctrl+C meanwhile ends the run from here, which cuts the tones off.
-    while (!PlayerWaitDone(kSliceUnits)) HostInterrupts();
+    while (!PlayerWaitDone(kSliceUnits)) KeyInputInterrupts();
   }
   int64_t end = PlayerFinish(wait);
   AudioFinish(wait);
   if (!wav_file) return;
   std::FILE* f = wav_file;
   wav_file = nullptr;
-  if (!keep_wav) {
-    std::fclose(f);
-    return;
-  }
-  errno = 0;
-  bool ok = WavWrite(f, player.played, end) && std::fflush(f) == 0;
-  int err = errno;
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    std::fprintf(stderr, "rgs: cannot write %s: %s\n", wav_name.c_str(),
-                 std::strerror(err ? err : EIO));
-    HostExit(5);
-  }
+  WavFinish(f, wav_name, keep_wav, player.played, end);
 }

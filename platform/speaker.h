@@ -1,4 +1,4 @@
-// The tone player: queued tones sounding in the background, on a device and/or into a WAV file.
+// The tone player on the POSIX host: queued tones sounding in the background, on a device and/or into a WAV file.
 #pragma once
 #include <cstdio>
 

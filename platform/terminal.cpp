@@ -19,8 +19,10 @@
 #include "console/console.h"
 #include "platform/display.h"
 #include "contract/host.h"
-#include "platform/input.h"
+#include "platform/signals.h"
 #include "platform/terminal_state.h"
+#include "run/key_input.h"
+#include "run/transcript.h"
 
 Terminal term;
 
@@ -262,7 +264,7 @@ void TerminalKeysStart() {
 
 void SignalsStart() {
   InstallSignals();
-  InputSetWake(term.wake[0], OnWake);
+  SignalSetWake(term.wake[0], OnWake);
 }
 
 void TerminalStart(int columns) {
@@ -271,7 +273,7 @@ void TerminalStart(int columns) {
     // No cursor positioning: the transcript, with the cursor row shown while keys are awaited.
     term.dumb = true;
     TerminalKeysStart();
-    DisplayStartHeadless();
+    TranscriptStart(false);
     return;
   }
   term.drawn = true;

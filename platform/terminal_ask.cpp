@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/input.h"
 #include "platform/terminal_state.h"
+#include "run/key_input.h"
 
 // Asks for the cursor position (and whether synchronized output is known) and waits
 // at most about 100 ms for the answers; keys typed meanwhile stay in the input in their order.
@@ -21,7 +21,7 @@ bool AskCursor(int& row, int& col) {
   for (;;) {
     // Replies are cut out of the pending bytes wherever they stand.
     size_t n;
-    const uint8_t* p = InputPending(n);
+    const uint8_t* p = KeyInputPending(n);
     for (size_t i = 0; i + 2 < n;) {
       if (p[i] != 27 || p[i + 1] != '[') {
         ++i;
@@ -60,15 +60,15 @@ bool AskCursor(int& row, int& col) {
         ++i;
         continue;
       }
-      InputCut(i, end - i);
-      p = InputPending(n);
+      KeyInputCut(i, end - i);
+      p = KeyInputPending(n);
     }
     if (reports >= 2) break;
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     long ms = (t.tv_sec - t0.tv_sec) * 1000 + (t.tv_nsec - t0.tv_nsec) / 1000000;
     if (ms >= 100) break;
-    if (!InputFill(static_cast<int>(100 - ms))) break;
+    if (!KeyInputFill(static_cast<int>(100 - ms))) break;
   }
   if (reports >= 2 && row2 == row && col2 > col && col2 - col <= 16) {
     // The stray bytes of a query the terminal did not know, blanked again.
@@ -77,7 +77,7 @@ bool AskCursor(int& row, int& col) {
     WriteAll(1, blank.data(), blank.size());
   }
   // A late answer is dropped by the decoder, never read as a key.
-  InputExpectReports(reports >= 2 ? 0 : 2 - reports);
+  KeyInputExpectReports(reports >= 2 ? 0 : 2 - reports);
   return got;
 }
 

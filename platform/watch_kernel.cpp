@@ -14,8 +14,6 @@
 #include "platform/watch.h"
 #include "platform/watch_state.h"
 
-std::atomic<bool> watch_attention{true};
-
 namespace watch_internal {
 
 // It is never destroyed: the detached thread may still be using it while the program's

@@ -12,32 +12,33 @@
 #include "core/trace.h"
 #include "diagnostics/report.h"
 #include "contract/host.h"
-#include "platform/outputs.h"
+#include "run/finish.h"
 
 namespace {
 
+// The run's output files, in the order the checks name them.
+OutputFile outputs[] = {{"--wav", {}, false}, {"--trace", {}, false}};
+OutputFile& wav_output = outputs[0];
+OutputFile& trace_output = outputs[1];
+constexpr size_t kOutputCount = sizeof outputs / sizeof outputs[0];
+
 // The outputs are written only once they are known not to be the script.
 void CheckOutputsAgainst(const std::string& path) {
-  std::string problem = OutputsCheckScript(path);
+  std::string problem = host.outputs_check_script(outputs, kOutputCount, path);
   if (!problem.empty()) UsageError(problem, false);
 }
 
 // Opens the outputs; a failure now is still a usage error, ended cleanly by HostExit.
-void StartOutputs(const Startup& s) {
+void StartOutputs() {
   std::string problem;
-  std::FILE* wav = OutputOpen(wav_output, problem);
-  std::FILE* trace = problem.empty() ? OutputOpen(trace_output, problem) : nullptr;
+  std::FILE* wav = host.output_open(wav_output, problem);
+  std::FILE* trace = problem.empty() ? host.output_open(trace_output, problem) : nullptr;
   if (!problem.empty()) {
     if (wav) std::fclose(wav);
     UsageError(problem, false);
   }
-  s.sound_start(wav, wav_output.path.c_str());
+  host.sound_start(wav, wav_output.path.c_str());
   if (trace) TraceOpen(trace, trace_output.path.c_str());
-}
-
-[[noreturn]] void End(const Startup& s, int status) {
-  s.end(status);
-  std::abort();  // an end that came back: the host's start-up table is wrong
 }
 
 }  // namespace
@@ -45,21 +46,21 @@ void StartOutputs(const Startup& s) {
 // Found before the run starts or, for a script typed at the prompt, once its name is known.
 void UsageError(const std::string& problem, bool see_help) {
   std::fprintf(stderr, "rgs: %s%s\n", problem.c_str(), see_help ? " (see rgs --help)" : "");
-  OutputsDiscard();
+  host.outputs_discard(outputs, kOutputCount);
   HostExit(2);
 }
 
-Options StartupArgs(int argc, char** argv, const Startup& s) {
+Options StartupArgs(int argc, char** argv) {
   Options o = ParseArgs(argc, argv);
   wav_output.path = o.wav;
   trace_output.path = o.trace;
   switch (o.action) {
     case ArgsAction::kHelp:
       std::fputs(UsageText(), stdout);
-      End(s, 0);
+      EndPrinted(0);
     case ArgsAction::kVersion:
-      s.version();
-      End(s, 0);
+      PrintVersion();
+      EndPrinted(0);
     case ArgsAction::kUsageError:
       UsageError(o.problem, true);
     case ArgsAction::kRun:
@@ -70,14 +71,14 @@ Options StartupArgs(int argc, char** argv, const Startup& s) {
 
 void StartupScriptArgument(const Options& opt) {
   // A usage error found here leaves nothing written and no thread running.
-  if (std::string problem = OutputsCheck(); !problem.empty()) UsageError(problem, false);
+  if (std::string problem = host.outputs_check(outputs, kOutputCount); !problem.empty()) UsageError(problem, false);
   if (opt.script) {
     ScriptPath = ArgumentScriptPath(opt.script);
     CheckOutputsAgainst(ScriptPath);
   }
 }
 
-void StartupRun(const Options& opt, const Startup& s) {
+void StartupRun(const Options& opt) {
   if (!opt.script) {
     for (const char* p = "FILENAME?"; *p; ++p) PutChar(static_cast<uint8_t>(*p));
     std::string line = ReadLine();
@@ -86,7 +87,7 @@ void StartupRun(const Options& opt, const Startup& s) {
     ScriptPathTyped = true;
     CheckOutputsAgainst(ScriptFileName());
   }
-  StartOutputs(s);
+  StartOutputs();
   try {
     ScriptOpen();
   } catch (const RunError& e) {

@@ -1,6 +1,5 @@
 // The headless transcript: rows leaving the top of the window, then the final screen.
-#include <poll.h>
-#include <unistd.h>
+#include "run/transcript.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -10,9 +9,7 @@
 
 #include "console/console.h"
 #include "contract/cp437.h"
-#include "platform/display.h"
 #include "contract/host.h"
-#include "platform/input.h"
 
 namespace {
 
@@ -63,21 +60,6 @@ void AppendRow(const uint8_t* row) {
   out.push_back('\n');
 }
 
-// Waits until standard output takes bytes. A signal meanwhile is acted on (a reader that
-// has stopped reading cannot hold off SIGTERM); once a signal ends the run, a reader that
-// takes nothing for a while gets nothing more. False: give up.
-bool Writable() {
-  for (;;) {
-    int wake = InputWakeFd();
-    pollfd pfd[2] = {{1, POLLOUT, 0}, {wake, POLLIN, 0}};
-    int r = poll(pfd, wake >= 0 && !ending ? 2 : 1, ending ? 500 : -1);
-    if (r < 0 && errno != EINTR) return true;  // let the write tell what is wrong
-    if (r > 0 && pfd[0].revents) return true;
-    if (r == 0) return false;
-    InputWake();
-  }
-}
-
 void ScrolledOut(const uint8_t* row) {
   if (stopped) return;
   AppendRow(row);
@@ -86,12 +68,11 @@ void ScrolledOut(const uint8_t* row) {
 
 }  // namespace
 
-void DisplayStartHeadless() {
+void TranscriptStart(bool is_headless) {
   ConsoleInit(con.width, 1, 1);
   con.scroll_out = ScrolledOut;
   started = true;
-  // A terminal that cannot place the cursor gets a transcript too, but stays a terminal.
-  headless = !(isatty(0) && isatty(1));
+  headless = is_headless;
 }
 
 bool DisplayHeadless() { return started && headless; }
@@ -99,16 +80,16 @@ bool DisplayHeadless() { return started && headless; }
 void HeadlessFlush() {
   size_t done = 0;
   while (!stopped && done < out.size()) {
-    if (!Writable()) {
-      stopped = true;
+    errno = 0;
+    long n = host.out_write(out.data() + done, out.size() - done, ending);
+    if (n == 0 && ending) {
+      stopped = true;  // the reader takes nothing while the run ends: the rest is dropped
       break;
     }
-    ssize_t n = write(1, out.data() + done, out.size() - done);
-    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       // A full disk, or a closed pipe while SIGPIPE is ignored: the transcript is lost
       // from here on, and the run ends saying so.
-      int err = n < 0 ? errno : EIO;
+      int err = n < 0 && errno ? errno : EIO;
       stopped = true;
       out.clear();
       std::fprintf(stderr, "rgs: cannot write standard output: %s\n", std::strerror(err));
@@ -157,7 +138,7 @@ void HeadlessFinish() {
 
 void HeadlessEnding() { ending = true; }
 
-void HostNote(std::string_view line) {
+void HeadlessNote(std::string_view line) {
   if (!DisplayHeadless()) return;
   HeadlessFlush();  // the transcript so far comes first where both go to one place
   std::fprintf(stderr, "rgs: %.*s\n", static_cast<int>(line.size()), line.data());

@@ -2,6 +2,10 @@
 #include "run/wav.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "contract/host.h"
 
 namespace {
 
@@ -56,4 +60,23 @@ bool WavWrite(std::FILE* f, const std::vector<ToneSpan>& spans, int64_t end) {
     ok = std::fwrite(buf, 2, static_cast<size_t>(n), f) == static_cast<size_t>(n);
   }
   return ok;
+}
+
+void WavFinish(std::FILE* f, const std::string& name, bool keep, const std::vector<ToneSpan>& spans,
+               int64_t end) {
+  if (!keep) {
+    std::fclose(f);
+    return;
+  }
+  errno = 0;
+  bool ok = WavWrite(f, spans, end) && std::fflush(f) == 0;
+  int err = errno;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    std::fprintf(stderr, "rgs: cannot write %s: %s\n", name.c_str(), std::strerror(err ? err : EIO));
+    HostExit(5);
+  }
 }

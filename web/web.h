@@ -6,19 +6,17 @@
 #include <string_view>
 
 #include "contract/host.h"
+#include "run/transcript.h"
 
 // True in a browser page, false under Node.js (chosen once at start-up).
 extern bool web_page;
 
 // Key input: the bytes of headless input (standard input under Node.js, the address's
-// keys in a page), then in a page the keys typed on the keyboard.
+// keys in a page) for the input core, then in a page the keys typed on the keyboard.
+// WebKeysStart describes the bytes to the host table and starts the input core.
 void WebKeysStart();
-Key WebKeyWait();
-bool WebKeyPoll(Key& key);
-bool WebAttention();  // the look at a statement boundary
-// In a page: takes the Ctrl+S and Ctrl+C typed meanwhile; true when a Ctrl+S came (the
-// debugger is then asked for at the next statement boundary).
-bool WebTypedControls();
+long WebKeyRead(uint8_t* buf, size_t n, int wait_ms);
+int WebKeyTyped(bool controls);
 
 // Under Node.js: SIGINT, SIGTERM and SIGHUP are noted as they come (the waits under way
 // end), and WebSignals ends the run by the one noted.
@@ -27,8 +25,8 @@ void WebSignals();
 
 // Time: the page's clock in nanoseconds, and waits that let the page go on.
 int64_t WebNowNs();
-void WebDelay(int64_t ns);
-// Waits up to `ns`; in a page a key press ends the wait early. Keeps the page alive.
+// Waits up to `ns` (-1: until a key press); in a page a key press ends the wait early,
+// under Node.js a signal. Keeps the page alive; 0 just gives its events a turn.
 void WebWait(int64_t ns);
 
 // The speaker: the tone queue on the page's clock, sounded through Web Audio in a page.
@@ -39,9 +37,12 @@ void WebToneStop();
 void WebSoundFinish(bool wait, bool keep);
 void WebSoundStart(std::FILE* wav, const char* wav_path);
 
-// The display: the transcript under Node.js, the page's console in a page.
+// The display: the transcript under Node.js, the page's console in a page; at the end
+// the page's last frame or the transcript's final screen; standard output for the
+// transcript.
 void WebDisplaySync();
-void WebNote(std::string_view line);
+void WebDisplayFinish();
+long WebOutWrite(const char* p, size_t n, bool ending);
 
 // Change detection for the held script, by the file's stamp.
 int WebWatchOpen(const std::string& name, bool* reported, std::string* resolved);

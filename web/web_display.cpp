@@ -1,11 +1,14 @@
 // The display of the web host: the transcript under Node.js, the page's console in a page.
 #include <emscripten.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 
 #include "console/console.h"
 #include "contract/cp437.h"
-#include "platform/display.h"
+#include "run/transcript.h"
 #include "web/web.h"
 
 // Shows the screen: `text` is the 25 rows as UTF-8, trailing blanks removed, joined by
@@ -40,8 +43,17 @@ void WebDisplaySync() {
   else HeadlessFlush();
 }
 
-void WebNote(std::string_view line) {
-  if (web_page) return;
-  HeadlessFlush();  // the transcript so far comes first where both go to one place
-  std::fprintf(stderr, "rgs: %.*s\n", static_cast<int>(line.size()), line.data());
+void WebDisplayFinish() {
+  if (web_page) ShowPage();
+  else HeadlessFinish();
+}
+
+// Node.js writes its standard output synchronously: every write is taken at once.
+long WebOutWrite(const char* p, size_t n, bool) {
+  for (;;) {
+    ssize_t w = write(1, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w == 0) errno = EIO;
+    return w > 0 ? w : -1;
+  }
 }

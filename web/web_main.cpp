@@ -8,16 +8,13 @@
 
 #include "console/console.h"
 #include "core/script.h"
-#include "core/state.h"
-#include "core/trace.h"
 #include "diagnostics/check.h"
-#include "diagnostics/report.h"
-#include "run/args.h"
-#include "platform/display.h"
 #include "platform/files.h"
-#include "contract/host.h"
 #include "platform/outputs.h"
+#include "run/finish.h"
+#include "run/host_table.h"
 #include "run/startup.h"
+#include "run/transcript.h"
 #include "web/web.h"
 
 bool web_page = false;
@@ -56,54 +53,29 @@ EM_JS(int, web_literal_reopen, (), {
 
 namespace {
 
-[[noreturn]] void WebEnd(int status) {
+void WebEnd(int status) {
   std::fflush(nullptr);
   web_end(status);
   std::abort();
 }
 
-constexpr const char* kVersion = RGS_VERSION;  // project()'s version, from CMakeLists.txt
-
-void Version() {
-  std::printf("rgs %s\n", kVersion);
-  std::printf("sound: %s\n", web_page ? "Web Audio" : "--wav only (built without an audio library)");
-}
-
-// The end of the run, behind HostExit.
-[[noreturn]] void WebExit(int status) {
-  bool quiet = status == 2 || status == 5;  // a usage error or a failed write: nothing more is written
-  if (quiet && !web_page) HeadlessStop();
-  WebSoundFinish(status == 0, !quiet);  // after STOP the last tone is waited for
-  TraceFinish();
-  if (web_page) WebDisplaySync();
-  else HeadlessFinish();
-  if (status == 3 && DebuggerAfterReport) {
-    std::fputs("rgs: input ended at the debugger prompt\n", stderr);
-    status = 4;
-  } else if (status == 3) {
-    std::fputs("rgs: input ended\n", stderr);
-  }
-  WebEnd(status);
-}
-
 // The web host's table: keys, time, tones, the display and files; no command interpreter,
 // so EXEC raises error 5.
 Host WebHost() {
-  Host h;
-  h.key_wait = WebKeyWait;
-  h.key_poll = WebKeyPoll;
-  h.attention = WebAttention;
-  h.display_sync = WebDisplaySync;
-  h.display_headless = [] { return !web_page; };
-  h.mode_enter = [] {};
-  h.mode_leave = [] {};
-  h.note = WebNote;
-  h.delay = WebDelay;
+  Host h = RunHost();
+  h.key_read = WebKeyRead;
+  h.key_typed = web_page ? WebKeyTyped : nullptr;
+  h.signals = WebSignals;
+  h.wait = WebWait;
   h.now_ns = WebNowNs;
+  h.display_sync = WebDisplaySync;
+  h.display_finish = WebDisplayFinish;
+  h.out_write = WebOutWrite;
+  h.sound_start = WebSoundStart;
   h.tone_queue = WebToneQueue;
   h.tone_stop = WebToneStop;
-  h.shell_program = []() -> const char* { return nullptr; };
-  h.shell_run = [](const char*, const std::string&, TextSink) { return 5; };
+  h.sound_finish = WebSoundFinish;
+  h.sound_device = web_page ? "Web Audio" : nullptr;
   h.file_open = [](const std::string& name, std::string* resolved) { return FileOpen(name, resolved); };
   h.file_regular_size = FileRegularSize;
   h.file_read = FileRead;
@@ -114,7 +86,11 @@ Host WebHost() {
   h.watch_hold = WebWatchHold;
   h.watch_held_valid = WebWatchHeldValid;
   h.watch_sync = WebWatchSync;
-  h.exit = WebExit;
+  h.outputs_check = OutputsCheck;
+  h.outputs_check_script = OutputsCheckScript;
+  h.outputs_discard = OutputsDiscard;
+  h.output_open = OutputOpen;
+  h.process_end = WebEnd;
   return h;
 }
 
@@ -123,15 +99,14 @@ Host WebHost() {
 int main(int argc, char** argv) {
   web_page = web_in_page() != 0;
   host = WebHost();
-  const Startup startup{WebEnd, Version, WebSoundStart};
-  Options opt = StartupArgs(argc, argv, startup);
-  if (opt.check) WebEnd(RunCheck(opt.checked));
+  Options opt = StartupArgs(argc, argv);
+  if (opt.check) EndPrinted(RunCheck(opt.checked));
   StartupScriptArgument(opt);
   WebKeysStart();
   WebSignalsStart();
   con.width = opt.columns ? opt.columns : 80;
   if (web_page) ConsoleInit(con.width, 1, 1);
-  else DisplayStartHeadless();
+  else TranscriptStart(true);
   if (web_literal_reopen()) ScriptLiteralReopen(true);
-  StartupRun(opt, startup);
+  StartupRun(opt);
 }

@@ -2,12 +2,11 @@
 // sound handed to the page (Web Audio), and the --wav file under Node.js.
 #include <emscripten.h>
 
-#include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "console/tone_units.h"
 #include "console/tones.h"
+#include "run/key_input.h"
 #include "run/wav.h"
 #include "web/web.h"
 
@@ -62,7 +61,7 @@ void WaitForUnit(int64_t unit) {
     int64_t left = unit - NowUnits();
     if (left <= 0) return;
     WebWait(UnitToNsUp(left) + 1000);
-    if (web_page) WebTypedControls();
+    KeyInputInterrupts();
   }
 }
 
@@ -120,19 +119,5 @@ void WebSoundFinish(bool wait, bool keep) {
   if (!wav_file) return;
   std::FILE* f = wav_file;
   wav_file = nullptr;
-  if (!keep) {
-    std::fclose(f);
-    return;
-  }
-  errno = 0;
-  bool ok = WavWrite(f, played, end) && std::fflush(f) == 0;
-  int err = errno;
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    std::fprintf(stderr, "rgs: cannot write %s: %s\n", wav_name.c_str(), std::strerror(err ? err : EIO));
-    HostExit(5);
-  }
+  WavFinish(f, wav_name, keep, played, end);
 }

@@ -27,19 +27,3 @@ void WebWait(int64_t ns) {
   web_wait_ms(ns < 0 ? -1.0 : static_cast<double>(ns) / 1e6);
   WebSignals();
 }
-
-// DELAY: keys typed meanwhile are kept for later; in a page a Ctrl+S cuts it short (the
-// debugger opens before the next statement) and a Ctrl+C ends the run.
-void WebDelay(int64_t ns) {
-  if (ns <= 0) return;
-  int64_t start = WebNowNs();
-  int64_t deadline = ns > INT64_MAX - start ? INT64_MAX : start + ns;
-  host.display_sync();
-  for (;;) {
-    int64_t left = deadline - WebNowNs();
-    if (left <= 0) break;
-    WebWait(left);
-    if (web_page && WebTypedControls()) break;  // honoured at the next statement boundary
-  }
-  host.watch_sync();
-}

@@ -21,7 +21,8 @@
 #include "core/script.h"
 #include "core/state.h"
 #include "core/words.h"
-#include "platform/input.h"
+#include "platform/key_bytes.h"
+#include "run/key_input.h"
 #include "platform/speaker.h"
 
 namespace {
@@ -121,14 +122,14 @@ class CommandTableTest : public ::testing::Test {
     ASSERT_EQ(write(fds[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     close(fds[1]);
     keys_fd = fds[0];
-    InputInit(keys_fd, true);
+    KeyBytesStart(keys_fd, true);
   }
   void CloseKeys() {
     if (keys_fd > 2) close(keys_fd);
     keys_fd = -1;
-    InputInit(-1, false);
+    KeyBytesStart(-1, false);
   }
-  bool KeysRead() const { return InputBytesRead(); }
+  bool KeysRead() const { return KeyInputBytesRead(); }
   int keys_fd = -1;
 
   // The code of the run-time error the statement raises, 0 for none.

@@ -1,7 +1,7 @@
 // The host of the unit tests: the platform's services, and an end of the run that ends the test binary.
 #include <cstdlib>
 
-#include "platform/platform_host.h"
+#include "platform/posix_host.h"
 
 namespace {
 
@@ -9,7 +9,10 @@ namespace {
 
 // Installed before any test runs.
 struct Install {
-  Install() { host = PlatformHost(TestExit); }
+  Install() {
+    host = PosixHost();
+    host.exit = TestExit;
+  }
 } install;
 
 }  // namespace
