@@ -9,7 +9,7 @@
 
 #include "console/console.h"
 #include "core/cycle.h"
-#include "core/linecode.h"
+#include "core/decoded_line.h"
 #include "core/number_reader.h"
 #include "core/script.h"
 #include "core/state.h"
@@ -53,7 +53,7 @@ BENCHMARK(BM_Normalise);
 
 // A line decoded once, as the cycle runs a script held in memory: its words and numbers.
 void BM_DecodedWords(benchmark::State& st) {
-  LineCode code;
+  DecodedLine code;
   DecodeLine("IF 1 1000000 done", code);
   for (auto _ : st) {
     StatementText = Statement{code.text.data(), code.len, code.length_with_blank, &code};
@@ -66,7 +66,7 @@ BENCHMARK(BM_DecodedWords);
 
 void BM_DecodeLine(benchmark::State& st) {
   for (auto _ : st) {
-    LineCode code;
+    DecodedLine code;
     DecodeLine("ADDREG 2 1", code);
     benchmark::DoNotOptimize(code.handler);
   }

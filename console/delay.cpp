@@ -12,7 +12,7 @@ void CmdDelay() {
   float v = NumberWord(2);
   if (v < 0.001f) return;
   float count = static_cast<float>(Wide(v) * Extended(800000));
-  if (std::isinf(count)) Raise(6);
+  if (std::isinf(count)) Raise(ErrorCode::kOverflow);
   // The counting loop runs once for each whole number from 1 to count; one step is
   // 1.25 microseconds. A single-precision counter could not pass 2^24, but the wait is
   // taken as the count says rather than as a loop that would never end.

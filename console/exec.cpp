@@ -39,7 +39,7 @@ void CommandChar(uint8_t c, bool control) {
 void CmdExec() {
   std::string text(TextFrom(6));
   const char* shell = host.shell_program();
-  if (!shell) Raise(5);
+  if (!shell) Raise(ErrorCode::kIllegalFunctionCall);
   if (text.size() > 124) text.resize(124);
   host.tone_stop();
   host.mode_enter();
@@ -48,7 +48,7 @@ void CmdExec() {
   bool captured = host.display_headless();
   int row = con.row, col = con.col;
   bool deferred = con.deferred;
-  int code = host.shell_run(shell, text, captured ? CommandChar : nullptr);
+  ErrorCode code = host.shell_run(shell, text, captured ? CommandChar : nullptr);
   if (captured) {
     con.row = row;
     con.col = col;
@@ -56,5 +56,5 @@ void CmdExec() {
   }
   host.mode_leave();
   host.watch_sync();  // the command may have changed the script
-  if (code) Raise(code);
+  if (code != ErrorCode::kNone) Raise(code);
 }

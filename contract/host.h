@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "contract/errors.h"
+
 // A PC key: a character code, or code 0 with the keyboard's extended code.
 struct Key {
   uint8_t code = 0;
@@ -122,10 +124,10 @@ struct Host {
 
   // ---- The command interpreter for EXEC ----
   // Its program (null when there is none), and one run of `text` by it, waited for. With
-  // `capture` its output is decoded into it instead of going to the screen. Returns 0, or
-  // the run-time error code that says why it could not be started.
+  // `capture` its output is decoded into it instead of going to the screen. Returns
+  // kNone, or the run-time error that says why it could not be started.
   const char* (*shell_program)();
-  int (*shell_run)(const char* shell, const std::string& text, TextSink capture);
+  ErrorCode (*shell_run)(const char* shell, const std::string& text, TextSink capture);
 
   // ---- Script files ----
   // file_open opens by name (as typed, then ignoring letter case) and raises the

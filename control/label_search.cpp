@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 #include "contract/errors.h"
-#include "core/linecode.h"
+#include "core/decoded_line.h"
 #include "core/state.h"
 #include "core/script.h"
 #include "core/trace.h"
@@ -14,49 +14,45 @@ namespace {
 
 // The label search of a script held in memory: a lookup in its marker index, remembered
 // by the statement that searched. Returns false when the lines must be read instead.
-bool HeldSearch(std::string_view marker, std::string_view label, MatchRule rule, long& found) {
-  LineCode* c = StatementText.code;
-  if (c && c->jump_marker == marker.data()) {
-    found = c->jump;
+bool HeldSearch(const Jump& jump, std::string_view label, long& found) {
+  DecodedLine* c = StatementText.code;
+  if (c && c->landing) {
+    found = *c->landing;
     return true;
   }
-  found = ScriptFindMarker(marker, label, rule == MatchRule::kFirstFive);
+  found = ScriptFindMarker(jump.marker, label, jump.rule == MatchRule::kFirstFive);
   if (found == -2) return false;
-  if (c) {
-    // A statement always searches for the same marker and label: its own words.
-    c->jump_marker = marker.data();
-    c->jump = static_cast<int32_t>(found);
-  }
+  if (c) c->landing = static_cast<int32_t>(found);
   return true;
 }
 
 }  // namespace
 
-void ReopenAndSearch(std::string_view marker, std::string_view label, MatchRule rule) {
+void ReopenAndSearch(const Jump& jump, std::string_view label) {
   // The label is a word of the statement, whose storage a reopen of a changed script drops.
   const std::string label_copy(label);
   label = label_copy;
   ScriptClose();
   ScriptOpen();
   long found = -1;
-  if (!ScriptHeld() || !HeldSearch(marker, label, rule, found)) {
+  if (!ScriptHeld() || !HeldSearch(jump, label, found)) {
     // Lines of the search go here; the statement texts stay as they are. The end-of-file
     // test follows the comparison, so a marker on the last line is found even without a
     // line end. Only the first read can find nothing: later reads follow a test.
     static std::string line;
     do {
-      if (!ScriptReadLine(line)) Raise(62);
-      if (MarkerMatches(line, marker, label, rule)) {
+      if (!ScriptReadLine(line)) Raise(ErrorCode::kInputPastEnd);
+      if (MarkerMatches(line, jump.marker, label, jump.rule)) {
         found = ScriptLine();
         break;
       }
     } while (!ScriptAtEnd());
   } else if (ScriptAtEnd()) {
-    Raise(62);  // a script with no line at all, as its first read would find
+    Raise(ErrorCode::kInputPastEnd);  // a script with no line at all, as its first read would find
   }
   if (found >= 0) {
     ScriptSkipTo(found);
-    if (Tracing()) TraceJump(marker, label, found);
+    if (Tracing()) TraceJump(jump.marker, label, found);
     return;
   }
 
@@ -67,6 +63,6 @@ void ReopenAndSearch(std::string_view marker, std::string_view label, MatchRule 
   message.append("; restarting program.");
   PrintText(message);
   NewLine();
-  TraceJump(marker, label, 0);
+  TraceJump(jump.marker, label, 0);
   ScriptOpen();
 }

@@ -2,7 +2,8 @@
 #pragma once
 #include <string_view>
 
-#include "core/linecode.h"
+#include "core/commands.h"
+#include "core/decoded_line.h"
 #include "core/script.h"
 #include "core/script_text.h"
 #include "core/state.h"
@@ -12,15 +13,16 @@
 // line, so the next statement read is the one after it. When no line matches, prints the
 // not-found line and reopens the script at its first line; the registers stay as they are.
 // Raises the file layer's errors, and 62 when the reopened script holds no line at all.
-void ReopenAndSearch(std::string_view marker, std::string_view label, MatchRule rule);
+// The marker word and the match rule are the jump's, from its command's row.
+void ReopenAndSearch(const Jump& jump, std::string_view label);
 
-inline void LabelSearch(std::string_view marker, std::string_view label, MatchRule rule) {
+inline void LabelSearch(const Jump& jump, std::string_view label) {
   // A statement that has jumped before lands where it landed then, while the script
   // held in memory is unchanged: the same close, reopen and search, without the work.
-  const LineCode* c = StatementText.code;
-  if (c && c->jump_marker == marker.data() && c->jump >= 0 && ScriptJumpHeld(c->jump)) {
-    if (Tracing()) TraceJump(marker, label, c->jump);
+  const DecodedLine* c = StatementText.code;
+  if (c && c->landing && *c->landing >= 0 && ScriptJumpHeld(*c->landing)) {
+    if (Tracing()) TraceJump(jump.marker, label, *c->landing);
     return;
   }
-  ReopenAndSearch(marker, label, rule);
+  ReopenAndSearch(jump, label);
 }

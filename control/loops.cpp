@@ -3,10 +3,43 @@
 
 #include "control/label_search.h"
 #include "core/commands.h"
-#include "core/linecode.h"
+#include "core/decoded_line.h"
 #include "core/number_reader.h"
 #include "core/state.h"
 #include "core/words.h"
+
+namespace {
+
+constexpr const Jump& kWhile = JumpOf(CmdWhile);
+constexpr const Jump& kNext = JumpOf(CmdNext);
+
+struct NextOperands {
+  std::string_view label;
+  int r;  // the numeric register of word 3, or -1
+};
+
+NextOperands TakeNext() {
+  std::string_view label = WordOf(kNext.label_word);
+  return {label, NumRegOf(WordOf(3))};
+}
+
+// A prepared NEXT has both of its words, its register word looked up once.
+NextOperands HeldNext() {
+  const DecodedLine& c = PreparedLine();
+  return {c.Word(kNext.label_word), c.fast_reg};
+}
+
+template <NextOperands (*Operands)()>
+void Next() {
+  NextOperands o = Operands();
+  // The test comes before the increment: the body has run with the limit itself.
+  if (o.r >= 0 && reg.limit[o.r] == reg.num[o.r]) return;
+  // Single-precision addition; from 16777216 on adding 1 changes nothing.
+  if (o.r >= 0) reg.num[o.r] = reg.num[o.r] + 1.0f;
+  LabelSearch(kNext, o.label);
+}
+
+}  // namespace
 
 void CmdWhile() {
   std::string_view name = WordOf(2);
@@ -15,7 +48,7 @@ void CmdWhile() {
   // Equal: the body follows. The label is taken only when the loop ends, so a WHILE
   // without one fails only then.
   if (r < 0 || reg.num[r] == value) return;
-  LabelSearch("DO", WordOf(4), MatchRule::kWholeLine);
+  LabelSearch(kWhile, WordOf(kWhile.label_word));
 }
 
 void CmdFor() {
@@ -29,34 +62,10 @@ void CmdFor() {
   if (r >= 0) reg.limit[r] = end;
 }
 
-namespace {
+void CmdNext() { Next<TakeNext>(); }
 
-// NEXT with both of its words there, its register word looked up once.
-void PreparedNext() {
-  Statement& s = StatementText;
-  s.len = s.length_with_blank;
-  const LineCode* c = s.code;
-  if (int r = c->fast_reg; r >= 0) {
-    if (reg.limit[r] == reg.num[r]) return;
-    reg.num[r] = reg.num[r] + 1.0f;
-  }
-  LabelSearch("FOR", c->Word(2), MatchRule::kFirstFive);
-}
-
-}  // namespace
-
-Handler PrepareNext(LineCode& c) {
+Handler PrepareNext(DecodedLine& c) {
   if (c.blanks < 3) return nullptr;  // a missing word: error 5 on the general path
   c.fast_reg = static_cast<int8_t>(NumRegOf(c.Word(3)));
-  return PreparedNext;
-}
-
-void CmdNext() {
-  std::string_view label = WordOf(2);
-  int r = NumRegOf(WordOf(3));
-  // The test comes before the increment: the body has run with the limit itself.
-  if (r >= 0 && reg.limit[r] == reg.num[r]) return;
-  // Single-precision addition; from 16777216 on adding 1 changes nothing.
-  if (r >= 0) reg.num[r] = reg.num[r] + 1.0f;
-  LabelSearch("FOR", label, MatchRule::kFirstFive);
+  return Next<HeldNext>;
 }

@@ -44,7 +44,7 @@ Handler FindCommand(std::string_view word) {
   return c ? c->handler : nullptr;
 }
 
-Handler DecodedHandler(Handler general, LineCode& code) {
+Handler DecodedHandler(Handler general, DecodedLine& code) {
   for (const Command& c : kCommandTable) {
     if (c.handler != general) continue;
     if (c.prepare) {

@@ -8,10 +8,10 @@
 #include "core/script_text.h"  // MatchRule
 
 using Handler = void (*)();
-struct LineCode;
+struct DecodedLine;
 // Given a decoded line, a handler for exactly that line with its operands worked out
 // once, or nullptr when the line must run through the general handler.
-using Prepare = Handler (*)(LineCode& code);
+using Prepare = Handler (*)(DecodedLine& code);
 
 // What an operand word is to its command.
 enum class Operand : uint8_t {
@@ -74,11 +74,11 @@ void CmdDispnum(); void CmdStop(); void CmdDispstr(); void CmdSetstr(); void Cmd
 void CmdGetnum(); void CmdGetkey();
 
 // Prepared forms, defined beside their general handlers.
-Handler PrepareSet(LineCode& c); Handler PrepareInc(LineCode& c); Handler PrepareDec(LineCode& c);
-Handler PrepareMul(LineCode& c); Handler PrepareDiv(LineCode& c); Handler PrepareIf(LineCode& c);
-Handler PrepareGoto(LineCode& c); Handler PrepareNext(LineCode& c); Handler PrepareAddreg(LineCode& c);
-Handler PrepareSubreg(LineCode& c); Handler PrepareMulreg(LineCode& c); Handler PrepareDivreg(LineCode& c);
-Handler PrepareIfstr(LineCode& c); Handler PrepareSetstr(LineCode& c); Handler PrepareAppend(LineCode& c);
+Handler PrepareSet(DecodedLine& c); Handler PrepareInc(DecodedLine& c); Handler PrepareDec(DecodedLine& c);
+Handler PrepareMul(DecodedLine& c); Handler PrepareDiv(DecodedLine& c); Handler PrepareIf(DecodedLine& c);
+Handler PrepareGoto(DecodedLine& c); Handler PrepareNext(DecodedLine& c); Handler PrepareAddreg(DecodedLine& c);
+Handler PrepareSubreg(DecodedLine& c); Handler PrepareMulreg(DecodedLine& c); Handler PrepareDivreg(DecodedLine& c);
+Handler PrepareIfstr(DecodedLine& c); Handler PrepareSetstr(DecodedLine& c); Handler PrepareAppend(DecodedLine& c);
 
 namespace command_table {
 using enum Operand;
@@ -157,6 +157,9 @@ inline constexpr const Command& kPrefixRow = kCommandTable[RowOf(CmdFor)];
 
 using command_table::kCommandTable;
 
+// The jump a handler makes, from its own row: its marker word, label word and match rule.
+constexpr const Jump& JumpOf(Handler h) { return kCommandTable[command_table::RowOf(h)].jump; }
+
 // True when `word` selects row c.
 constexpr bool CommandMatches(const Command& c, std::string_view word) {
   return &c == &command_table::kPrefixRow ? word.substr(0, c.word.size()) == c.word : word == c.word;
@@ -167,4 +170,4 @@ const Command* FindCommandRow(std::string_view word);
 // The handler for a command word, or nullptr for a word not in the table.
 Handler FindCommand(std::string_view word);
 // The handler a decoded line runs: the prepared one where its command has one.
-Handler DecodedHandler(Handler general, LineCode& code);
+Handler DecodedHandler(Handler general, DecodedLine& code);

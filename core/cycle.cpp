@@ -3,7 +3,7 @@
 
 #include "core/commands.h"
 #include "contract/errors.h"
-#include "core/linecode.h"
+#include "core/decoded_line.h"
 #include "core/script.h"
 #include "core/state.h"
 #include "core/trace.h"
@@ -42,7 +42,7 @@ namespace {
 // are its own, so only the length a handler left and the line itself are read back.
 void SavePreviousStatement() {
   const Statement& s = StatementText;
-  if (const LineCode* c = s.code) {
+  if (const DecodedLine* c = s.code) {
     PreviousStatement = Statement{c->text.data(), s.len, c->length_with_blank, s.code};
   } else {
     PreviousStatement = s;
@@ -55,9 +55,9 @@ void Turn(const CycleHandlers& handlers) {
   // request made while its prompt waited opens it again before the next line is read.
   while (AtStatementBoundary()) handlers.debugger();
   StatementLine = 0;
-  if (!ScriptNextStatement()) Raise(62);
+  if (!ScriptNextStatement()) Raise(ErrorCode::kInputPastEnd);
   StatementLine = ScriptLine();
-  const LineCode* c = StatementText.code;
+  const DecodedLine* c = StatementText.code;
   Handler h = c ? c->handler : FindCommand(WordOf(1));
   if (Tracing()) TraceStatement(ScriptLine(), StatementText.view());
   if (h) h();

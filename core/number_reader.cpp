@@ -80,6 +80,6 @@ std::optional<float> ProbeNumber(std::string_view text) {
 
 float ReadNumber(std::string_view text) {
   std::optional<float> value = ProbeNumber(text);
-  if (!value) Raise(6);
+  if (!value) Raise(ErrorCode::kOverflow);
   return *value;
 }

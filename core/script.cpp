@@ -11,7 +11,7 @@
 
 #include "core/cycle.h"
 #include "contract/errors.h"
-#include "core/linecode.h"
+#include "core/decoded_line.h"
 #include "core/script_text.h"
 #include "core/state.h"
 #include "contract/host.h"
@@ -34,7 +34,7 @@ struct ScriptFile {
   std::vector<LineSpan> lines;
   // The decoded lines of the previous reading, kept until the next: the statement that
   // caused the reread may still hold words of its own line (the label it searches for).
-  std::vector<std::unique_ptr<LineCode>> retired;
+  std::vector<std::unique_ptr<DecodedLine>> retired;
   size_t first_long = 0;  // the first line too long to read, or lines.size()
   bool markers_built = false;
   std::unordered_map<std::string, uint32_t> markers;  // marker key -> first line index
@@ -198,7 +198,7 @@ bool ReadStreamLine(std::string& line) {
   bool overflow;
   if (sf.skip_rest) {
     // The rest of an over-long line: consumed before the next line is read.
-    if (!ConsumeLine(nullptr, 0, kSkipBudget, overflow)) Raise(15);
+    if (!ConsumeLine(nullptr, 0, kSkipBudget, overflow)) Raise(ErrorCode::kStringTooLong);
     sf.skip_rest = false;
   }
   SkipLineEndLf();
@@ -210,13 +210,13 @@ bool ReadStreamLine(std::string& line) {
   size_t limit = sf.format.utf8 ? 4 * kMaxString : kMaxString;
   if (!ConsumeLine(&scratch, limit, limit, overflow)) {
     sf.skip_rest = true;
-    Raise(15);
+    Raise(ErrorCode::kStringTooLong);
   }
-  if (overflow) Raise(15);
+  if (overflow) Raise(ErrorCode::kStringTooLong);
   if (sf.format.utf8) {
     decoded.clear();
     AppendDecoded(decoded, scratch);
-    if (decoded.size() > kMaxString) Raise(15);
+    if (decoded.size() > kMaxString) Raise(ErrorCode::kStringTooLong);
     scratch.swap(decoded);
   }
   line.swap(scratch);
@@ -228,7 +228,7 @@ bool ReadStreamLine(std::string& line) {
 long NextHeldLine() {
   if (static_cast<size_t>(cur.line) >= sf.lines.size()) return -1;
   long i = cur.line++;
-  if (sf.lines[static_cast<size_t>(i)].size > kMaxString) Raise(15);
+  if (sf.lines[static_cast<size_t>(i)].size > kMaxString) Raise(ErrorCode::kStringTooLong);
   return i;
 }
 
@@ -243,7 +243,7 @@ std::string MarkerKey(char marker, std::string_view label) {
 
 }  // namespace
 
-void DecodeLine(std::string_view raw, LineCode& c) {
+void DecodeLine(std::string_view raw, DecodedLine& c) {
   c.text.assign(raw);
   Normalise(c.text);
   c.len = static_cast<uint32_t>(c.text.size());
@@ -256,7 +256,7 @@ void DecodeLine(std::string_view raw, LineCode& c) {
   for (uint32_t i = 0; i < c.text.size(); ++i) {
     if (c.text[i] != ' ') continue;
     ++c.blanks;
-    if (c.blanks <= LineCode::kWords) {
+    if (c.blanks <= DecodedLine::kWords) {
       c.start[c.blanks] = start;
       c.size[c.blanks] = i - start;
     }
@@ -290,7 +290,7 @@ void ScriptClose() {
 }
 
 bool ScriptReadLine(std::string& line) {
-  if (!cur.open) Raise(52);
+  if (!cur.open) Raise(ErrorCode::kBadFileNameOrNumber);
   if (!cur.held) return ReadStreamLine(line);
   long i = NextHeldLine();
   if (i < 0) return false;
@@ -301,15 +301,15 @@ bool ScriptReadLine(std::string& line) {
 // The next statement the slow way: a line decoded for the first time, an over-long
 // line, the end, or a script read block by block.
 bool ScriptNextStatementSlow() {
-  if (!cur.open) Raise(52);
+  if (!cur.open) Raise(ErrorCode::kBadFileNameOrNumber);
   if (cur.held) {
     cur.ready = cur.codes.data();
     cur.ready_lines = cur.codes.size();
     long i = NextHeldLine();
     if (i < 0) return false;
-    std::unique_ptr<LineCode>& c = cur.codes[static_cast<size_t>(i)];
+    std::unique_ptr<DecodedLine>& c = cur.codes[static_cast<size_t>(i)];
     if (!c) {
-      c = std::make_unique<LineCode>();
+      c = std::make_unique<DecodedLine>();
       DecodeLine(RawLine(static_cast<size_t>(i)), *c);
     }
     StatementText = Statement{c->text.data(), c->len, c->length_with_blank, c.get()};

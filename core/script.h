@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/linecode.h"
+#include "core/decoded_line.h"
 #include "core/state.h"
 #include "contract/host.h"
 
@@ -22,11 +22,11 @@ struct ScriptCursor {
   bool open = false;  // file number 1 is open
   bool held = false;  // the script is held in memory
   long line = 0;      // lines read since the file was opened
-  std::vector<std::unique_ptr<LineCode>> codes;  // the held script's decoded lines
+  std::vector<std::unique_ptr<DecodedLine>> codes;  // the held script's decoded lines
   // What the fast path below may take without asking: `ready_lines` decoded lines from
   // `ready`. Set by the slow path while the script is open and held, cleared by every
   // close, which comes before any change to the held lines or to how the file is read.
-  const std::unique_ptr<LineCode>* ready = nullptr;
+  const std::unique_ptr<DecodedLine>* ready = nullptr;
   size_t ready_lines = 0;
 };
 extern ScriptCursor script_cursor;
@@ -40,7 +40,7 @@ inline bool ScriptNextStatement() {
   ScriptCursor& c = script_cursor;
   size_t i = static_cast<size_t>(c.line);
   if (i < c.ready_lines) {
-    if (LineCode* code = c.ready[i].get()) {
+    if (DecodedLine* code = c.ready[i].get()) {
       c.line = static_cast<long>(i + 1);
       StatementText = Statement{code->text.data(), code->len, code->length_with_blank, code};
       return true;

@@ -1,7 +1,7 @@
 // Storage for the interpreter's global objects, and owned copies of statement texts.
 #include "core/state.h"
 
-#include "core/linecode.h"
+#include "core/decoded_line.h"
 #include "contract/cp437.h"
 
 RegisterFile reg;

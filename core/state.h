@@ -12,7 +12,7 @@ struct RegisterFile {
 
 extern RegisterFile reg;
 
-struct LineCode;
+struct DecodedLine;
 
 // A statement text. The bytes live in storage owned by the script layer, with room for
 // the one blank WordOf may append: text[len] is that blank while len < length_with_blank.
@@ -20,7 +20,7 @@ struct Statement {
   const char* text = " ";
   uint32_t len = 0;                // the current length
   uint32_t length_with_blank = 1;  // the length once the blank is appended
-  LineCode* code = nullptr;  // the decoded form of the line, when the script is held in memory
+  DecodedLine* code = nullptr;  // the decoded form of the line, when the script is held in memory
   std::string_view view() const { return {text, len}; }
 };
 

@@ -29,21 +29,21 @@ std::string_view WordOfScanned(int n) {
   size_t blanks = 0;
   for (char ch : t) blanks += ch == ' ';
   size_t j = WrapWord(static_cast<size_t>(n), blanks);
-  if (j == 0) Raise(5);
+  if (j == 0) Raise(ErrorCode::kIllegalFunctionCall);
   return ScanWord(t, j);
 }
 
 float NumberWordSlow(int n) {
   std::string_view w = WordOf(n);
-  LineCode* c = StatementText.code;
+  DecodedLine* c = StatementText.code;
   if (!c || n < 2) return ReadNumber(w);
   size_t j = WrapWord(static_cast<size_t>(n), c->blanks);
-  if (j == 0 || j > LineCode::kWords) return ReadNumber(w);
-  if (c->number_state[j] == 0) {
+  if (j == 0 || j > DecodedLine::kWords) return ReadNumber(w);
+  if (c->number_read[j] == NumberRead::kNotYet) {
     std::optional<float> number = ProbeNumber(w);
     c->number[j] = number.value_or(0.0f);
-    c->number_state[j] = number ? 1 : 6;  // 6: the reading's only error
+    c->number_read[j] = number ? NumberRead::kRead : NumberRead::kTooLarge;
   }
-  if (c->number_state[j] != 1) Raise(c->number_state[j]);
+  if (c->number_read[j] == NumberRead::kTooLarge) Raise(ErrorCode::kOverflow);  // the reading's only error
   return c->number[j];
 }

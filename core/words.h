@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "contract/errors.h"
-#include "core/linecode.h"
+#include "core/decoded_line.h"
 #include "core/state.h"
 
 // The word number that n comes to once the blank is appended: the chained blank
@@ -23,25 +23,34 @@ float NumberWordSlow(int n);
 // The view stays valid until the next statement is read.
 inline std::string_view WordOf(int n) {
   Statement& s = StatementText;
-  const LineCode* c = s.code;
+  const DecodedLine* c = s.code;
   if (!c) return WordOfScanned(n);
   if (n == 1) return {s.text, c->size[1]};
   s.len = s.length_with_blank;  // the appended blank, when the text did not end in one
   size_t j = WrapWord(static_cast<size_t>(n), c->blanks);
-  if (j == 0) Raise(5);
-  if (j > LineCode::kWords) return WordOfScanned(n);
+  if (j == 0) Raise(ErrorCode::kIllegalFunctionCall);
+  if (j > DecodedLine::kWords) return WordOfScanned(n);
   return {s.text + c->start[j], c->size[j]};
 }
 
 // ReadNumber(WordOf(n)), remembered for the line when the script is held in memory.
 inline float NumberWord(int n) {
   Statement& s = StatementText;
-  if (LineCode* c = s.code; c && n >= 2) {
+  if (DecodedLine* c = s.code; c && n >= 2) {
     s.len = s.length_with_blank;  // what WordOf(n) would do
     size_t j = WrapWord(static_cast<size_t>(n), c->blanks);
-    if (j != 0 && j <= LineCode::kWords && c->number_state[j] == 1) return c->number[j];
+    if (j != 0 && j <= DecodedLine::kWords && c->number_read[j] == NumberRead::kRead) return c->number[j];
   }
   return NumberWordSlow(n);  // first reading, a missing word, a scanned text
+}
+
+// The decoded line of a prepared form, which holds its operands worked out once. Taking
+// its operand words would have appended the blank, so the statement gets it here, as
+// the general handler's WordOf calls give it.
+inline const DecodedLine& PreparedLine() {
+  Statement& s = StatementText;
+  s.len = s.length_with_blank;
+  return *s.code;
 }
 
 // StatementText from 1-based position pos to its end; empty when pos is past the end.

@@ -3,7 +3,7 @@
 
 #include "core/commands.h"
 #include "contract/errors.h"
-#include "core/linecode.h"
+#include "core/decoded_line.h"
 #include "core/number_reader.h"
 #include "core/state.h"
 #include "core/words.h"
@@ -11,45 +11,32 @@
 #include "numeric/power.h"
 #include "numeric/rounding.h"
 
+// Each command's body is written once, over its operands: taken from the statement by the
+// general handler, or held by a decoded line whose words were worked out once (every
+// operand word there, the value read without an error), for its prepared form.
+
 namespace {
 
-// The shared shape of INC, DEC, MUL, DIV and EXP: word 2 names the register, word 3
-// is the value. The value is read before the register word is looked at, so its
-// errors come even when no register is named. An error leaves the register as it was.
-template <typename Op>
-void WithLiteral(Op op) {
+// INC, DEC, MUL, DIV, SET and EXP: word 2 names the register, word 3 is the value.
+struct RegisterAndValue {
+  int r;  // -1 when word 2 names no numeric register
+  float v;
+};
+
+// The value is read before the register word is looked at, so its errors come even when
+// no register is named.
+RegisterAndValue TakeRegisterAndValue() {
   std::string_view w2 = WordOf(2);
   float v = NumberWord(3);
-  int r = NumRegOf(w2);
-  if (r < 0) return;
-  reg.num[r] = StoreSingle(op(reg.num[r], v));
+  return {NumRegOf(w2), v};
 }
 
-// ADDREG, SUBREG, MULREG and DIVREG: the second register's value is copied first and
-// written back last, so naming one register twice leaves it as it was. With either
-// word naming no register the statement has nothing to combine and changes nothing.
-// Words 2 and 3 as two numeric registers; false when either names none.
-bool TwoRegisters(int& a, int& b) {
-  std::string_view w2 = WordOf(2);
-  std::string_view w3 = WordOf(3);
-  a = NumRegOf(w2);
-  b = NumRegOf(w3);
-  return a >= 0 && b >= 0;
+RegisterAndValue HeldRegisterAndValue() {
+  const DecodedLine& c = PreparedLine();
+  return {c.fast_reg, c.fast_value};
 }
 
-template <typename Op>
-void RegisterPair(Op op) {
-  int a, b;
-  if (!TwoRegisters(a, b)) return;
-  float operand_copy = reg.num[b];
-  reg.num[a] = StoreSingle(op(reg.num[a], operand_copy));
-  reg.num[b] = operand_copy;
-}
-
-// A decoded line with both operand words, whose value reads without an error, runs
-// prepared: its register and value were worked out when the line was decoded. Only
-// the blank that taking word 2 appends is left to do.
-bool PrepareLiteral(LineCode& c) {
+bool PrepareRegisterAndValue(DecodedLine& c) {
   if (c.blanks < 3) return false;  // a missing word: error 5 on the general path
   std::optional<float> value = ProbeNumber(c.Word(3));
   if (!value) return false;  // the error is raised when the statement runs
@@ -58,16 +45,31 @@ bool PrepareLiteral(LineCode& c) {
   return true;
 }
 
-template <typename Op>
-void PreparedLiteral(Op op) {
-  Statement& s = StatementText;
-  s.len = s.length_with_blank;
-  const LineCode* c = s.code;
-  if (c->fast_reg >= 0) reg.num[c->fast_reg] = StoreSingle(op(reg.num[c->fast_reg], c->fast_value));
+// ADDREG, SUBREG, MULREG and DIVREG: two numeric registers, words 2 and 3.
+struct TwoRegisters {
+  int a, b;  // -1 where a word names no numeric register
+};
+
+TwoRegisters TakeTwoRegisters() {
+  std::string_view w2 = WordOf(2);
+  std::string_view w3 = WordOf(3);
+  return {NumRegOf(w2), NumRegOf(w3)};
+}
+
+TwoRegisters HeldTwoRegisters() {
+  const DecodedLine& c = PreparedLine();
+  return {c.fast_reg, c.fast_other_reg};
+}
+
+bool PrepareTwoRegisters(DecodedLine& c) {
+  if (c.blanks < 3) return false;  // a missing word: error 5 on the general path
+  c.fast_reg = static_cast<int8_t>(NumRegOf(c.Word(2)));
+  c.fast_other_reg = static_cast<int8_t>(NumRegOf(c.Word(3)));
+  return true;
 }
 
 Extended Quotient(float a, float b) {
-  if (b == 0) Raise(11);
+  if (b == 0) Raise(ErrorCode::kDivisionByZero);
   return Wide(a) / Wide(b);
 }
 
@@ -75,68 +77,70 @@ Extended Sum(float r, float v) { return Wide(r) + Wide(v); }
 Extended Difference(float r, float v) { return Wide(r) - Wide(v); }
 Extended Product(float r, float v) { return Wide(r) * Wide(v); }
 
-void PreparedSet() {
-  Statement& s = StatementText;
-  s.len = s.length_with_blank;
-  if (s.code->fast_reg >= 0) reg.num[s.code->fast_reg] = s.code->fast_value;
-}
-// ADDREG, SUBREG, MULREG and DIVREG prepared: both register words were looked up once.
-template <typename Op>
-void PreparedPair(Op op) {
-  Statement& s = StatementText;
-  s.len = s.length_with_blank;
-  const LineCode* c = s.code;
-  int a = c->fast_reg, b = c->fast_other_reg;
-  if (a < 0 || b < 0) return;
-  float operand_copy = reg.num[b];
-  reg.num[a] = StoreSingle(op(reg.num[a], operand_copy));
-  reg.num[b] = operand_copy;
+// The register combined with the value, rounded once; an error leaves it as it was.
+template <RegisterAndValue (*Operands)(), Extended (*Op)(float, float)>
+void WithLiteral() {
+  RegisterAndValue o = Operands();
+  if (o.r < 0) return;
+  reg.num[o.r] = StoreSingle(Op(reg.num[o.r], o.v));
 }
 
-bool PreparePair(LineCode& c) {
-  if (c.blanks < 3) return false;  // a missing word: error 5 on the general path
-  c.fast_reg = static_cast<int8_t>(NumRegOf(c.Word(2)));
-  c.fast_other_reg = static_cast<int8_t>(NumRegOf(c.Word(3)));
-  return true;
+template <RegisterAndValue (*Operands)()>
+void Set() {
+  RegisterAndValue o = Operands();
+  if (o.r >= 0) reg.num[o.r] = o.v;
 }
 
-void PreparedAddreg() { PreparedPair(Sum); }
-void PreparedSubreg() { PreparedPair(Difference); }
-void PreparedMulreg() { PreparedPair(Product); }
-void PreparedDivreg() { PreparedPair(Quotient); }
-
-void PreparedInc() { PreparedLiteral(Sum); }
-void PreparedDec() { PreparedLiteral(Difference); }
-void PreparedMul() { PreparedLiteral(Product); }
-void PreparedDiv() { PreparedLiteral(Quotient); }
+// The second register's value is copied first and written back last, so naming one
+// register twice leaves it as it was. With either word naming no register the statement
+// has nothing to combine and changes nothing.
+template <TwoRegisters (*Operands)(), Extended (*Op)(float, float)>
+void RegisterPair() {
+  TwoRegisters o = Operands();
+  if (o.a < 0 || o.b < 0) return;
+  float operand_copy = reg.num[o.b];
+  reg.num[o.a] = StoreSingle(Op(reg.num[o.a], operand_copy));
+  reg.num[o.b] = operand_copy;
+}
 
 }  // namespace
 
-Handler PrepareSet(LineCode& c) { return PrepareLiteral(c) ? PreparedSet : nullptr; }
-Handler PrepareInc(LineCode& c) { return PrepareLiteral(c) ? PreparedInc : nullptr; }
-Handler PrepareDec(LineCode& c) { return PrepareLiteral(c) ? PreparedDec : nullptr; }
-Handler PrepareMul(LineCode& c) { return PrepareLiteral(c) ? PreparedMul : nullptr; }
-Handler PrepareDiv(LineCode& c) { return PrepareLiteral(c) ? PreparedDiv : nullptr; }
-Handler PrepareAddreg(LineCode& c) { return PreparePair(c) ? PreparedAddreg : nullptr; }
-Handler PrepareSubreg(LineCode& c) { return PreparePair(c) ? PreparedSubreg : nullptr; }
-Handler PrepareMulreg(LineCode& c) { return PreparePair(c) ? PreparedMulreg : nullptr; }
-Handler PrepareDivreg(LineCode& c) { return PreparePair(c) ? PreparedDivreg : nullptr; }
+void CmdSet() { Set<TakeRegisterAndValue>(); }
+void CmdInc() { WithLiteral<TakeRegisterAndValue, Sum>(); }
+void CmdDec() { WithLiteral<TakeRegisterAndValue, Difference>(); }
+void CmdMul() { WithLiteral<TakeRegisterAndValue, Product>(); }
+void CmdDiv() { WithLiteral<TakeRegisterAndValue, Quotient>(); }
+void CmdExp() { WithLiteral<TakeRegisterAndValue, Power>(); }
+void CmdAddreg() { RegisterPair<TakeTwoRegisters, Sum>(); }
+void CmdSubreg() { RegisterPair<TakeTwoRegisters, Difference>(); }
+void CmdMulreg() { RegisterPair<TakeTwoRegisters, Product>(); }
+void CmdDivreg() { RegisterPair<TakeTwoRegisters, Quotient>(); }
 
-void CmdSet() {
-  std::string_view w2 = WordOf(2);
-  float v = NumberWord(3);
-  if (int r = NumRegOf(w2); r >= 0) reg.num[r] = v;
+Handler PrepareSet(DecodedLine& c) { return PrepareRegisterAndValue(c) ? Set<HeldRegisterAndValue> : nullptr; }
+Handler PrepareInc(DecodedLine& c) {
+  return PrepareRegisterAndValue(c) ? WithLiteral<HeldRegisterAndValue, Sum> : nullptr;
 }
-
-void CmdInc() { WithLiteral(Sum); }
-
-void CmdDec() { WithLiteral(Difference); }
-
-void CmdMul() { WithLiteral(Product); }
-
-void CmdDiv() { WithLiteral(Quotient); }
-
-void CmdExp() { WithLiteral(Power); }
+Handler PrepareDec(DecodedLine& c) {
+  return PrepareRegisterAndValue(c) ? WithLiteral<HeldRegisterAndValue, Difference> : nullptr;
+}
+Handler PrepareMul(DecodedLine& c) {
+  return PrepareRegisterAndValue(c) ? WithLiteral<HeldRegisterAndValue, Product> : nullptr;
+}
+Handler PrepareDiv(DecodedLine& c) {
+  return PrepareRegisterAndValue(c) ? WithLiteral<HeldRegisterAndValue, Quotient> : nullptr;
+}
+Handler PrepareAddreg(DecodedLine& c) {
+  return PrepareTwoRegisters(c) ? RegisterPair<HeldTwoRegisters, Sum> : nullptr;
+}
+Handler PrepareSubreg(DecodedLine& c) {
+  return PrepareTwoRegisters(c) ? RegisterPair<HeldTwoRegisters, Difference> : nullptr;
+}
+Handler PrepareMulreg(DecodedLine& c) {
+  return PrepareTwoRegisters(c) ? RegisterPair<HeldTwoRegisters, Product> : nullptr;
+}
+Handler PrepareDivreg(DecodedLine& c) {
+  return PrepareTwoRegisters(c) ? RegisterPair<HeldTwoRegisters, Quotient> : nullptr;
+}
 
 void CmdNeg() {
   int r = NumRegOf(WordOf(2));
@@ -146,33 +150,19 @@ void CmdNeg() {
   reg.num[r] = StoreSingle(-Wide(reg.num[r]));
 }
 
-void CmdAddreg() {
-  RegisterPair([](float a, float b) { return Wide(a) + Wide(b); });
-}
-
-void CmdSubreg() {
-  RegisterPair([](float a, float b) { return Wide(a) - Wide(b); });
-}
-
-void CmdMulreg() {
-  RegisterPair([](float a, float b) { return Wide(a) * Wide(b); });
-}
-
-void CmdDivreg() { RegisterPair(Quotient); }
-
 // COPY and SWAP move bits, never values through arithmetic, so -0 and not-a-number
 // patterns arrive unchanged. A word that names no register makes the statement a no-op.
 void CmdCopy() {
-  int a, b;
-  if (!TwoRegisters(a, b)) return;
-  reg.num[b] = reg.num[a];
+  TwoRegisters o = TakeTwoRegisters();
+  if (o.a < 0 || o.b < 0) return;
+  reg.num[o.b] = reg.num[o.a];
 }
 
 void CmdSwap() {
-  int a, b;
-  if (!TwoRegisters(a, b)) return;
-  float x = reg.num[a];
-  float y = reg.num[b];
-  reg.num[a] = y;
-  reg.num[b] = x;
+  TwoRegisters o = TakeTwoRegisters();
+  if (o.a < 0 || o.b < 0) return;
+  float x = reg.num[o.a];
+  float y = reg.num[o.b];
+  reg.num[o.a] = y;
+  reg.num[o.b] = x;
 }

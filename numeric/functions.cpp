@@ -23,7 +23,7 @@ void OnRegister(Fn fn) {
 }
 
 Extended Ln(Extended x) {
-  if (!(x > 0)) Raise(5);
+  if (!(x > 0)) Raise(ErrorCode::kIllegalFunctionCall);
   return Log(x);
 }
 
@@ -73,7 +73,7 @@ void CmdBaselog() {
   if (r < 0) return;
   Extended lv = Ln(Wide(v));
   Extended lr = Ln(Wide(reg.num[r]));
-  if (lv == 0) Raise(11);
+  if (lv == 0) Raise(ErrorCode::kDivisionByZero);
   reg.num[r] = StoreSingle(lr / lv);
 }
 

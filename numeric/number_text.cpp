@@ -7,7 +7,7 @@
 #include "contract/errors.h"
 
 std::string NumberText(float v) {
-  if (std::isinf(v) || std::isnan(v)) Raise(6);
+  if (std::isinf(v) || std::isnan(v)) Raise(ErrorCode::kOverflow);
   if (v == 0.0f) return " 0";
   char sign = v < 0 ? '-' : ' ';
   double a = std::fabs(static_cast<double>(v));

@@ -13,8 +13,8 @@ bool IsInteger(float x) { return std::floor(x) == x; }
 
 Extended Power(float b, float x) {
   // A not-a-number base has no power at all, not even the zeroth.
-  if (std::isnan(b)) Raise(5);
-  if (b < 0 && !IsInteger(x)) Raise(5);
+  if (std::isnan(b)) Raise(ErrorCode::kIllegalFunctionCall);
+  if (b < 0 && !IsInteger(x)) Raise(ErrorCode::kIllegalFunctionCall);
   if (x == 0) return Extended(1);
   if (b == 0) {
     if (x > 0) return Wide(b);  // keeps the sign of the zero
@@ -26,7 +26,7 @@ Extended Power(float b, float x) {
     // Leaving the extended range is an overflow even when the reciprocal would bring
     // the value back.
     Extended p = SquareAndMultiply(base, static_cast<uint32_t>(ax));
-    if (IsInfinite(p)) Raise(6);
+    if (IsInfinite(p)) Raise(ErrorCode::kOverflow);
     if (x < 0) p = Extended(1) / p;
     return p;
   }
@@ -37,6 +37,6 @@ Extended Power(float b, float x) {
     bool odd = std::fmod(ax, 2.0f) == 1.0f;
     return b < 0 && odd ? -r : r;
   }
-  if (b < 0) Raise(5);
+  if (b < 0) Raise(ErrorCode::kIllegalFunctionCall);
   return Exp(lx * Log(base));
 }

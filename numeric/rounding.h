@@ -10,6 +10,6 @@
 // A not-a-number x passes through unchanged.
 inline float StoreSingle(Extended x) {
   float f = static_cast<float>(x);
-  if (std::isinf(f)) Raise(6);
+  if (std::isinf(f)) Raise(ErrorCode::kOverflow);
   return f;
 }

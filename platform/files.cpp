@@ -91,18 +91,18 @@ bool ResolveIgnoringCase(const std::string& name, std::string& out, bool& missin
 
 [[noreturn]] void RaiseForErrno(int err, bool missing_dir) {
   switch (err) {
-    case ENOENT: Raise(missing_dir ? 76 : 53);
-    case ENOTDIR: Raise(76);
-    case EMFILE: case ENFILE: Raise(67);
-    case ENOMEM: Raise(7);
-    default: Raise(75);
+    case ENOENT: Raise(missing_dir ? ErrorCode::kPathNotFound : ErrorCode::kFileNotFound);
+    case ENOTDIR: Raise(ErrorCode::kPathNotFound);
+    case EMFILE: case ENFILE: Raise(ErrorCode::kTooManyFiles);
+    case ENOMEM: Raise(ErrorCode::kOutOfMemory);
+    default: Raise(ErrorCode::kPathFileAccess);
   }
 }
 
 }  // namespace
 
 int FileOpen(const std::string& name, FileLookup* lookup) {
-  if (name.find_first_of("*?") != std::string::npos) Raise(64);
+  if (name.find_first_of("*?") != std::string::npos) Raise(ErrorCode::kBadFileName);
   std::string resolved = name;
   std::vector<std::string> folders;
   int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -118,7 +118,7 @@ int FileOpen(const std::string& name, FileLookup* lookup) {
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);
-    Raise(75);
+    Raise(ErrorCode::kPathFileAccess);
   }
   if (lookup) {
     lookup->resolved = resolved;
@@ -145,14 +145,14 @@ size_t FileRead(int fd, char* buf, size_t n) {
   for (;;) {
     ssize_t got = read(fd, buf, n);
     if (got >= 0) return static_cast<size_t>(got);
-    if (errno != EINTR) Raise(57);
+    if (errno != EINTR) Raise(ErrorCode::kDeviceIoError);
   }
 }
 
 void FileClose(int fd) { close(fd); }
 
 void FileSeek(int fd, long long offset) {
-  if (lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) Raise(57);
+  if (lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) Raise(ErrorCode::kDeviceIoError);
 }
 
 bool FileExists(const std::string& name) {

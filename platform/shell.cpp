@@ -22,24 +22,24 @@
 namespace {
 
 // The error code for the reason the program could not be started.
-int StartError(int err, const char* shell) {
+ErrorCode StartError(int err, const char* shell) {
   switch (err) {
     case ENOENT: {
       // A missing directory on the way is "path not found", a missing file "file not found".
       std::string dir = shell;
       size_t slash = dir.rfind('/');
-      if (slash == std::string::npos) return 53;
+      if (slash == std::string::npos) return ErrorCode::kFileNotFound;
       dir.resize(slash == 0 ? 1 : slash);
       struct stat st;
-      return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 53 : 76;
+      return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? ErrorCode::kFileNotFound : ErrorCode::kPathNotFound;
     }
-    case ENOTDIR: return 76;
-    case EMFILE: case ENFILE: return 67;
-    case ENOMEM: case E2BIG: case EAGAIN: return 7;
-    case ENOEXEC: case ELIBBAD: return 51;
-    case ETXTBSY: return 70;
-    case EIO: return 72;
-    default: return 75;  // access refused, and any other reason
+    case ENOTDIR: return ErrorCode::kPathNotFound;
+    case EMFILE: case ENFILE: return ErrorCode::kTooManyFiles;
+    case ENOMEM: case E2BIG: case EAGAIN: return ErrorCode::kOutOfMemory;
+    case ENOEXEC: case ELIBBAD: return ErrorCode::kInternalError;
+    case ETXTBSY: return ErrorCode::kPermissionDenied;
+    case EIO: return ErrorCode::kDiskMediaError;
+    default: return ErrorCode::kPathFileAccess;  // access refused, and any other reason
   }
 }
 
@@ -160,7 +160,7 @@ const char* ShellProgram() {
   return v;
 }
 
-int ShellRun(const char* shell, const std::string& text, TextSink capture) {
+ErrorCode ShellRun(const char* shell, const std::string& text, TextSink capture) {
   int errpipe[2];
   if (pipe2(errpipe, O_CLOEXEC) != 0) return StartError(errno, shell);
   // Captured: standard output and standard error share one pipe, standard input is empty.
@@ -214,7 +214,7 @@ int ShellRun(const char* shell, const std::string& text, TextSink capture) {
     (void)ignored;
     _exit(127);
   }
-  int result = 0;
+  ErrorCode result = ErrorCode::kNone;
   if (pid < 0) {
     result = StartError(errno, shell);
   } else {

@@ -30,7 +30,7 @@ Host RunHost() {
   h.mode_leave = Nothing;
   h.note = HeadlessNote;
   h.shell_program = []() -> const char* { return nullptr; };  // EXEC raises error 5
-  h.shell_run = [](const char*, const std::string&, TextSink) { return 5; };
+  h.shell_run = [](const char*, const std::string&, TextSink) { return ErrorCode::kIllegalFunctionCall; };
   h.watch_held_valid = [] { return true; };
   h.watch_sync = Nothing;
   h.exit = RunExit;

@@ -27,7 +27,7 @@ constexpr int64_t kFrameNs = 18 * 1000 * 1000;
 constexpr unsigned kStatementsPerLook = 256;
 constexpr int64_t kWatchNs = 5 * 1000 * 1000;
 
-void Raise() { host_attention.store(true, std::memory_order_relaxed); }
+void RaiseAttention() { host_attention.store(true, std::memory_order_relaxed); }
 
 // Typed keys are taken out of order here: Ctrl+C, Ctrl+S and Ctrl+Z act at once, wherever they
 // stand in the typed-ahead bytes. The Ctrl+S and Ctrl+Z bytes stay where they are, for the
@@ -39,7 +39,7 @@ void TakeControls(size_t from) {
     if (b == 26 && host.suspend) host.suspend();
     if (b == 19) {
       ++input.debug_requests;
-      Raise();
+      RaiseAttention();
     }
   }
 }
@@ -58,7 +58,7 @@ bool UnreadReady() {
 bool Take(const Decoded& d, Key& key) {
   input.pos += d.used;
   // Another byte is next now: the next statement boundary looks whether it is a Ctrl+S.
-  if (!host.keys_terminal) Raise();
+  if (!host.keys_terminal) RaiseAttention();
   switch (d.event) {
     case KeyEvent::kKey:
       host.watch_sync();  // a script changed while the keys were awaited is read anew
@@ -67,7 +67,7 @@ bool Take(const Decoded& d, Key& key) {
     case KeyEvent::kDebug:
       // A typed Ctrl+S made its request as it was read.
       if (!host.keys_terminal) ++input.debug_requests;
-      Raise();
+      RaiseAttention();
       return false;
     case KeyEvent::kInterrupt: HostExit(130);
     default: return false;
@@ -84,7 +84,7 @@ bool TypedKey(Key& key) {
     if (t == kTypedInterrupt) HostExit(130);
     if (t == kTypedDebug) {
       ++input.debug_requests;
-      Raise();
+      RaiseAttention();
       continue;
     }
     host.watch_sync();
@@ -102,7 +102,7 @@ bool TypedControls() {
     if (t == kTypedInterrupt) HostExit(130);
     if (t == kTypedDebug) {
       ++input.debug_requests;
-      Raise();
+      RaiseAttention();
       asked = true;
     }
   }
@@ -129,7 +129,7 @@ bool CtrlSIsNext() {
 void KeyInputStart() {
   input = KeyInput{};
   input.decoder.terminal = host.keys_terminal;
-  Raise();  // the next boundary looks at the keys
+  RaiseAttention();  // the next boundary looks at the keys
 }
 
 bool KeyInputFill(int wait_ms) {
@@ -152,7 +152,7 @@ bool KeyInputFill(int wait_ms) {
     return false;
   }
   input.len += static_cast<size_t>(got);
-  Raise();
+  RaiseAttention();
   if (host.keys_terminal) TakeControls(had);
   return true;
 }
@@ -288,6 +288,6 @@ bool KeyInputBoundaryLook() {
   bool look = !host.keys_terminal && (tick || input.pos < input.len || (host.keys_regular && !input.eof));
   bool asked = input.debug_requests > 0 || (look && CtrlSIsNext());
   if (input.debug_requests > 0) --input.debug_requests;
-  if (asked) Raise();
+  if (asked) RaiseAttention();
   return asked;
 }

@@ -7,7 +7,7 @@
 #include "console/output.h"
 #include "core/commands.h"
 #include "contract/errors.h"
-#include "core/linecode.h"
+#include "core/decoded_line.h"
 #include "core/state.h"
 #include "core/words.h"
 #include "numeric/number_text.h"
@@ -17,7 +17,7 @@ namespace {
 // A result past the longest string is error 15, raised before any register is
 // written so the one that was to receive it keeps its text.
 void CheckLength(size_t size) {
-  if (size > kMaxString) Raise(15);
+  if (size > kMaxString) Raise(ErrorCode::kStringTooLong);
 }
 
 // Joins two texts, checking the length first.
@@ -30,57 +30,43 @@ std::string Join(std::string_view head, std::string_view tail) {
   return s;
 }
 
-// SETSTR and APPEND with their register word there, looked up once: taking it appends
-// the blank, and the literal follows as in the general handlers below.
-void PreparedSetstr() {
-  Statement& s = StatementText;
-  s.len = s.length_with_blank;
-  int r = s.code->fast_reg;
-  std::string_view text = TextFrom(10);
-  if (r < 0) return;
-  CheckLength(text.size());
-  reg.str[r].assign(text);
-}
+// SETSTR and APPEND: word 2 names the string register, and the literal follows. The
+// general handler takes the word; a prepared line has it looked up once.
+int TakeStringRegister() { return StrRegOf(WordOf(2)); }
+int HeldStringRegister() { return PreparedLine().fast_reg; }
 
-void PreparedAppend() {
-  Statement& s = StatementText;
-  s.len = s.length_with_blank;
-  int r = s.code->fast_reg;
-  std::string_view text = TextFrom(10);
-  if (r < 0) return;
-  CheckLength(reg.str[r].size() + text.size());
-  reg.str[r].append(text);
-}
-
-// Word 2 as a string register, for a line that has it.
-bool PrepareStringRegister(LineCode& c) {
+bool PrepareStringRegister(DecodedLine& c) {
   if (c.blanks < 2) return false;  // a missing word: error 5 on the general path
   c.fast_reg = static_cast<int8_t>(StrRegOf(c.Word(2)));
   return true;
 }
 
-}  // namespace
-
-Handler PrepareSetstr(LineCode& c) { return PrepareStringRegister(c) ? PreparedSetstr : nullptr; }
-Handler PrepareAppend(LineCode& c) { return PrepareStringRegister(c) ? PreparedAppend : nullptr; }
-
 // The literal is read after word 2 has been taken, so it keeps the blank that
 // WordOf appended; a statement without a literal gives the empty text.
-void CmdSetstr() {
-  int r = StrRegOf(WordOf(2));
+template <int (*Register)()>
+void Setstr() {
+  int r = Register();
   std::string_view text = TextFrom(10);
   if (r < 0) return;
   CheckLength(text.size());
   reg.str[r].assign(text);
 }
 
-void CmdAppend() {
-  int r = StrRegOf(WordOf(2));
+template <int (*Register)()>
+void Append() {
+  int r = Register();
   std::string_view text = TextFrom(10);
   if (r < 0) return;
   CheckLength(reg.str[r].size() + text.size());
   reg.str[r].append(text);
 }
+
+}  // namespace
+
+void CmdSetstr() { Setstr<TakeStringRegister>(); }
+void CmdAppend() { Append<TakeStringRegister>(); }
+Handler PrepareSetstr(DecodedLine& c) { return PrepareStringRegister(c) ? Setstr<HeldStringRegister> : nullptr; }
+Handler PrepareAppend(DecodedLine& c) { return PrepareStringRegister(c) ? Append<HeldStringRegister> : nullptr; }
 
 void CmdPrepend() {
   int r = StrRegOf(WordOf(2));

@@ -15,7 +15,7 @@ namespace {
 
 std::string calls;  // what the recording host was asked, one word per call
 const char* shell = "sh";  // the recording host's command interpreter; null for none
-int shell_result = 0;
+ErrorCode shell_result = ErrorCode::kNone;
 std::string shell_output;  // given to the capture, when there is one
 
 void Log(const std::string& what) {
@@ -29,7 +29,7 @@ class HostCallsTest : public ::testing::Test {
     saved = host;
     calls.clear();
     shell = "sh";
-    shell_result = 0;
+    shell_result = ErrorCode::kNone;
     shell_output.clear();
     ConsoleInit(80, 1, 1);
     host.display_sync = [] { Log("sync"); };
@@ -107,7 +107,7 @@ TEST_F(HostCallsTest, ExecRunsTheCommandBetweenTheModes) {
   EXPECT_EQ(calls, "stop enter headless? run:sh:echo hi leave watch");
 
   calls.clear();
-  shell_result = 53;
+  shell_result = ErrorCode::kFileNotFound;
   EXPECT_EQ(Run(CmdExec, "EXEC missing"), 53);
   EXPECT_EQ(calls, "stop enter headless? run:sh:missing leave watch");
 

@@ -9,7 +9,7 @@
 
 #include "core/commands.h"
 #include "contract/errors.h"
-#include "core/linecode.h"
+#include "core/decoded_line.h"
 #include "core/state.h"
 
 namespace {
@@ -56,7 +56,7 @@ Outcome RunGeneral(const std::string& line, Handler general) {
 }
 
 // The decoded path: the line decoded once, run through the handler decoding chose.
-Outcome RunDecoded(const std::string& line, LineCode& code) {
+Outcome RunDecoded(const std::string& line, DecodedLine& code) {
   Seed();
   DecodeLine(line, code);
   StatementText = Statement{code.text.data(), code.len, code.length_with_blank, &code};
@@ -124,7 +124,7 @@ TEST(Prepared, SameOutcomeAsTheGeneralHandler) {
   };
   reg.limit[3] = 0.5f;  // Seed leaves 3 x 1.5 - 4 in register 3
   for (const Case& c : cases) {
-    LineCode code;
+    DecodedLine code;
     Outcome decoded = RunDecoded(c.line, code);
     EXPECT_EQ(code.handler != c.general, c.prepared) << c.line;
     Outcome general = RunGeneral(c.line, c.general);
@@ -137,7 +137,7 @@ TEST(Prepared, SameOutcomeAsTheGeneralHandler) {
 TEST(Prepared, ValuesThatRaiseStayOnTheGeneralPath) {
   for (std::string line : {"SET 1 " + std::string(39, '9'), "IF " + std::string(40, '1') + " 1 x",
                            "IF 1 " + std::string(38, '9') + " x"}) {
-    LineCode code;
+    DecodedLine code;
     Outcome decoded = RunDecoded(line, code);
     EXPECT_EQ(decoded.error, 6) << line;
   }

@@ -7,7 +7,7 @@
 
 #include "core/cycle.h"
 #include "contract/errors.h"
-#include "core/linecode.h"
+#include "core/decoded_line.h"
 #include "core/state.h"
 #include "core/words.h"
 
@@ -57,7 +57,7 @@ std::string Ask(int n) {
 }
 
 // The statement as the cycle holds it: read as it is, or decoded once into `code`.
-void Hold(const std::string& text, bool decoded, LineCode& code) {
+void Hold(const std::string& text, bool decoded, DecodedLine& code) {
   if (!decoded) {
     SetStatementText(text);
     return;
@@ -69,7 +69,7 @@ void Hold(const std::string& text, bool decoded, LineCode& code) {
 TEST(WordOf, WordsAppendedBlankAndTheMissingWord) {
   for (bool decoded : {false, true}) {
     for (const WordsCase& c : kWordsCases) {
-      LineCode code;
+      DecodedLine code;
       Hold(c.text, decoded, code);
       for (const Call& call : c.calls) {
         std::string where = "\"" + c.text + "\" word " + std::to_string(call.n) + (decoded ? " (decoded)" : "");
@@ -84,7 +84,7 @@ TEST(WordOf, WordsAppendedBlankAndTheMissingWord) {
 // appended blank; read before, it does not.
 TEST(WordOf, FixedPositionTextSeesTheAppendedBlank) {
   for (bool decoded : {false, true}) {
-    LineCode code;
+    DecodedLine code;
     Hold("APPEND a xyz", decoded, code);
     EXPECT_EQ(std::string(TextFrom(10)), "xyz");
     EXPECT_EQ(std::string(WordOf(2)), "a");
@@ -97,7 +97,7 @@ TEST(WordOf, FixedPositionTextSeesTheAppendedBlank) {
 // also when a decoded line has its numbers remembered from an earlier run.
 TEST(NumberWord, ReadsTheWordWithWordOfsEffects) {
   for (bool decoded : {false, true}) {
-    LineCode code;
+    DecodedLine code;
     for (int round = 0; round < 2; ++round) {
       Hold("SET 1 2.5", decoded, code);
       EXPECT_EQ(NumberWord(3), 2.5f);
