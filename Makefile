@@ -25,9 +25,11 @@ NODE_MODULES   = /usr/share/nodejs:/usr/lib/nodejs
 
 all: $(BUILD)/rgs
 
+# The program alone; `make test` builds the rest (the tests, the software-format build and
+# the benchmarks).
 $(BUILD)/rgs: FORCE
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) --target rgs
 
 # Installs what is missing of the given Debian packages (as root).
 define install_missing

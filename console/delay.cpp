@@ -1,4 +1,4 @@
-// DELAY: an idle wait as long as the original counting loop took.
+// DELAY: an idle wait of 1.25 microseconds for each step of its count.
 #include <cmath>
 #include <cstdint>
 

@@ -57,10 +57,7 @@ void CmdGetkey() {
   // A key typed ahead is taken at once; otherwise the next key is waited for (rather
   // than asked for again and again).
   std::string key = PollKey();
-  if (key.empty()) {
-    host.display_sync();
-    key = KeyText(host.key_wait());
-  }
+  if (key.empty()) key = KeyText(WaitKey());
   NewLine();
   if (s >= 0) reg.str[s] = key;
   if (n >= 0) reg.num[n] = static_cast<float>(static_cast<uint8_t>(key[0]));

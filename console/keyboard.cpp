@@ -19,8 +19,7 @@ std::string ReadLine() {
   std::string line;
   con.cursor_visible = true;
   for (;;) {
-    host.display_sync();
-    Key k = host.key_wait();
+    Key k = WaitKey();
     if (k.code == 13) break;
     if (k.code == 8 || (k.code == 0 && k.ext == 75)) {
       if (!line.empty()) {
@@ -57,7 +56,17 @@ std::string KeyText(Key k) {
   return std::string{'\0', static_cast<char>(k.ext)};
 }
 
+// A script changed while its keys were typed is read anew at the next jump.
 std::string PollKey() {
   Key k;
-  return host.key_poll(k) ? KeyText(k) : std::string();
+  if (!host.key_poll(k)) return {};
+  host.watch_sync();
+  return KeyText(k);
+}
+
+Key WaitKey() {
+  host.display_sync();
+  Key k = host.key_wait();
+  host.watch_sync();
+  return k;
 }

@@ -17,3 +17,5 @@ std::string TextField(std::string_view line);
 std::string KeyText(Key k);
 // The key text of the key waiting, or the empty text when none is; never waits.
 std::string PollKey();
+// The next key, waited for with the screen brought up to date first.
+Key WaitKey();

@@ -13,8 +13,8 @@ struct ScriptFormat {
   size_t skip = 0;       // bytes at the start that are no text (a UTF-8 byte-order mark)
 };
 
-// The format of a FIFO or a device: CR line ends, code page 437 bytes, as the original
-// system read every file.
+// The format of a FIFO or a device, and of every script file before LF line ends and
+// UTF-8 were read: CR line ends, code page 437 bytes.
 constexpr ScriptFormat kStreamFormat{};
 
 // Decides a regular file's format from its bytes, fed in pieces of any size: LF line

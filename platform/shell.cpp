@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "run/command_text.h"
 #include "contract/cp437.h"
@@ -100,39 +100,6 @@ std::string HostCommandText(const std::string& text) {
   return out;
 }
 
-// The files that a program name stands for, in the order they are tried: the name itself
-// when it holds a slash, otherwise the name in each directory of PATH (an empty entry is
-// the working directory). Built before the fork, since the child may not allocate.
-std::vector<std::string> ProgramCandidates(const char* name) {
-  if (!*name || std::string_view(name).find('/') != std::string_view::npos) return {name};
-  const char* path = std::getenv("PATH");
-  std::string_view dirs = path ? path : "/bin:/usr/bin";
-  std::vector<std::string> out;
-  for (;;) {
-    size_t colon = dirs.find(':');
-    std::string_view dir = dirs.substr(0, colon);
-    out.push_back(dir.empty() ? std::string(name) : std::string(dir) + "/" + name);
-    if (colon == std::string_view::npos) break;
-    dirs.remove_prefix(colon + 1);
-  }
-  return out;
-}
-
-// Child side: starts the first candidate that can be started. Unlike execvp, a file the
-// system cannot run is not handed to /bin/sh as a script: that is a bad program format.
-// A refused file is remembered while later directories are tried, as the PATH search does.
-int StartProgram(char* const* files, size_t n, char* const* argv) {
-  int err = ENOENT;
-  bool refused = false;
-  for (size_t i = 0; i < n; ++i) {
-    execv(files[i], argv);
-    err = errno;
-    if (err == EACCES) refused = true;
-    else if (err != ENOENT && err != ENOTDIR && err != ESTALE && err != ENAMETOOLONG) break;
-  }
-  return refused && (err == ENOENT || err == ENOTDIR) ? EACCES : err;
-}
-
 // Waits for a shell that runs on the terminal itself. The signal self-pipe is watched
 // too: SIGTERM or SIGHUP end the run meanwhile, as they would at their default.
 void WaitShell(pid_t pid) {
@@ -161,14 +128,12 @@ const char* ShellProgram() {
 }
 
 ErrorCode ShellRun(const char* shell, const std::string& text, TextSink capture) {
-  int errpipe[2];
-  if (pipe2(errpipe, O_CLOEXEC) != 0) return StartError(errno, shell);
   // Captured: standard output and standard error share one pipe, standard input is empty.
   int outpipe[2] = {-1, -1}, null_in = -1;
   if (capture) {
     if (pipe2(outpipe, O_CLOEXEC) != 0 || (null_in = open("/dev/null", O_RDONLY | O_CLOEXEC)) < 0) {
       int err = errno;
-      for (int fd : {errpipe[0], errpipe[1], outpipe[0], outpipe[1]})
+      for (int fd : {outpipe[0], outpipe[1]})
         if (fd >= 0) close(fd);
       return StartError(err, shell);
     }
@@ -187,56 +152,50 @@ ErrorCode ShellRun(const char* shell, const std::string& text, TextSink capture)
   sigaddset(&chld, SIGCHLD);
   sigprocmask(SIG_BLOCK, &chld, &old_mask);
 
+  // The spawn reports a program it could not start as the error of its exec, and searches
+  // PATH as the shell does, without handing a file the system cannot run to /bin/sh.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t keyboard;
+  sigemptyset(&keyboard);
+  if (old_int.sa_handler != SIG_IGN) sigaddset(&keyboard, SIGINT);
+  if (old_quit.sa_handler != SIG_IGN) sigaddset(&keyboard, SIGQUIT);
+  posix_spawnattr_setsigdefault(&attr, &keyboard);
+  posix_spawnattr_setsigmask(&attr, &old_mask);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (capture) {
+    posix_spawn_file_actions_adddup2(&actions, null_in, 0);
+    posix_spawn_file_actions_adddup2(&actions, outpipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, outpipe[1], 2);
+  }
+  // The interpreter's own files (script, audio device, WAV) stay out of the command.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+
   const char* argv[4] = {shell, nullptr, nullptr, nullptr};
   std::string host_text = HostCommandText(text);
   if (!text.empty()) {
     argv[1] = "-c";
     argv[2] = host_text.c_str();
   }
-  std::vector<std::string> candidates = ProgramCandidates(shell);
-  std::vector<char*> files;
-  for (std::string& c : candidates) files.push_back(c.data());
-  pid_t pid = fork();
-  if (pid == 0) {
-    // Child: only async-signal-safe calls until exec.
-    sigaction(SIGINT, &old_int, nullptr);
-    sigaction(SIGQUIT, &old_quit, nullptr);
-    sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-    if (capture) {
-      dup2(null_in, 0);
-      dup2(outpipe[1], 1);
-      dup2(outpipe[1], 2);
-    }
-    // The interpreter's own files (script, audio device, WAV) stay out of the command.
-    close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
-    int err = StartProgram(files.data(), files.size(), const_cast<char* const*>(argv));
-    ssize_t ignored = write(errpipe[1], &err, sizeof err);
-    (void)ignored;
-    _exit(127);
-  }
+  pid_t pid;
+  int err = posix_spawnp(&pid, shell, &actions, &attr, const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
   ErrorCode result = ErrorCode::kNone;
-  if (pid < 0) {
-    result = StartError(errno, shell);
+  if (err != 0) {
+    result = StartError(err, shell);
   } else {
-    close(errpipe[1]);
-    errpipe[1] = -1;
     if (capture) {
       close(outpipe[1]);
       outpipe[1] = -1;
-    }
-    int err = 0;
-    ssize_t got;
-    do got = read(errpipe[0], &err, sizeof err);
-    while (got < 0 && errno == EINTR);
-    if (capture) {
       Capture(pid, outpipe[0], capture);
     } else {
       WaitShell(pid);
     }
-    // Nothing came back through the pipe: exec succeeded, and the command's status is its own.
-    if (got == static_cast<ssize_t>(sizeof err)) result = StartError(err, shell);
   }
-  for (int fd : {errpipe[0], errpipe[1], outpipe[0], outpipe[1], null_in})
+  for (int fd : {outpipe[0], outpipe[1], null_in})
     if (fd >= 0) close(fd);
   sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   sigaction(SIGINT, &old_int, nullptr);

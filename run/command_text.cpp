@@ -2,6 +2,7 @@
 #include "run/command_text.h"
 
 #include "contract/cp437.h"
+#include "contract/utf8.h"
 
 namespace {
 
@@ -19,16 +20,15 @@ size_t GiveUtf8(const uint8_t* p, size_t n, bool final, TextSink sink) {
       Byte(p[i++], sink);
       continue;
     }
-    char32_t cp;
-    size_t len = Utf8Sequence(p + i, n - i, cp);
-    if (len > n - i && !final) break;  // the rest comes with the next piece
-    if (len == 0 || len > n - i) {
+    Utf8Read u = ReadUtf8(p + i, n - i);
+    if (u.kind == Utf8Read::kCut && !final) break;  // the rest comes with the next piece
+    if (u.kind != Utf8Read::kChar) {
       Byte(p[i++], sink);
       continue;
     }
-    int code = Cp437FromUnicode(cp);
+    int code = Cp437FromUnicode(u.cp);
     sink(static_cast<uint8_t>(code < 0 ? '?' : code), false);
-    i += len;
+    i += u.size;
   }
   return i;
 }
@@ -39,36 +39,15 @@ bool ValidUtf8(const uint8_t* p, size_t n, bool final) {
       ++i;
       continue;
     }
-    char32_t cp;
-    size_t len = Utf8Sequence(p + i, n - i, cp);
-    if (len == 0 || (len > n - i && final)) return false;
-    if (len > n - i) return true;
-    i += len;
+    Utf8Read u = ReadUtf8(p + i, n - i);
+    if (u.kind == Utf8Read::kInvalid || (u.kind == Utf8Read::kCut && final)) return false;
+    if (u.kind == Utf8Read::kCut) return true;
+    i += u.size;
   }
   return true;
 }
 
 }  // namespace
-
-size_t Utf8Sequence(const uint8_t* p, size_t n, char32_t& cp) {
-  uint8_t b = p[0];
-  size_t len;
-  char32_t min;
-  if (b >= 0xC2 && b <= 0xDF) len = 2, cp = b & 0x1F, min = 0x80;
-  else if (b >= 0xE0 && b <= 0xEF) len = 3, cp = b & 0x0F, min = 0x800;
-  else if (b >= 0xF0 && b <= 0xF4) len = 4, cp = b & 0x07, min = 0x10000;
-  else return 0;
-  for (size_t k = 1; k < len; ++k) {
-    if (k >= n) return n + 1;
-    if ((p[k] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (p[k] & 0x3F);
-    // Overlong forms, surrogates and values past U+10FFFF are found as early as possible.
-    if (k == 1 && ((len == 3 && cp < (min >> 6)) || (len == 4 && (cp < 0x10 || cp > 0x10F)) ||
-                   (len == 3 && cp >= 0x360 && cp <= 0x37F)))
-      return 0;
-  }
-  return cp < min ? 0 : len;
-}
 
 void CommandText::Decide(bool utf8) {
   mode = utf8 ? kUtf8 : kBytes;

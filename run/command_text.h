@@ -20,7 +20,3 @@ struct CommandText {
   bool at_start = true;  // nothing came before the held bytes, so they may begin with a byte-order mark
   std::string held;  // undecided: the bytes from the first non-ASCII one; UTF-8: an unfinished sequence
 };
-
-// The length of the UTF-8 sequence at the start of p[0..n) and its character: 0 when it is
-// not valid, and n + 1 when it could still become valid with more bytes.
-size_t Utf8Sequence(const uint8_t* p, size_t n, char32_t& cp);

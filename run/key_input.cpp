@@ -61,7 +61,6 @@ bool Take(const Decoded& d, Key& key) {
   if (!host.keys_terminal) RaiseAttention();
   switch (d.event) {
     case KeyEvent::kKey:
-      host.watch_sync();  // a script changed while the keys were awaited is read anew
       key = d.key;
       return true;
     case KeyEvent::kDebug:
@@ -87,7 +86,6 @@ bool TypedKey(Key& key) {
       RaiseAttention();
       continue;
     }
-    host.watch_sync();
     key.code = static_cast<uint8_t>(t & 0xFF);
     key.ext = static_cast<uint8_t>(t >> 8 & 0xFF);
     return true;

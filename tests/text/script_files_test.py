@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Scripts as files of the host: a FIFO keeps the original line format and runs each line
+"""Scripts as files of the host: a FIFO keeps CR line ends and runs each line
 as soon as its CR has come, and an executable script with a shebang line runs through PATH
 from a real shell.
 

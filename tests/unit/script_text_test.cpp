@@ -21,7 +21,7 @@ Lines Split(const std::string& bytes, const ScriptFormat& f) {
 
 struct Case {
   std::string bytes;
-  bool regular;  // false: a FIFO or a device, read in the original format
+  bool regular;  // false: a FIFO or a device, read with CR line ends and code page 437 bytes
   Lines lines;   // as code page 437 bytes
 };
 
@@ -43,7 +43,7 @@ const Case kCases[] = {
     // Any CR: CR line ends, LFs alone are characters of the line.
     {"A\nB\rC\n", true, {"A\nB", "C\n"}},
     {"A\r\nB\nC\r\n", true, {"A", "B\nC"}},
-    // A FIFO or device keeps the original format: no LF line ends, no UTF-8.
+    // A FIFO or device keeps CR line ends and code page 437: no LF line ends, no UTF-8.
     {"A\nB\n", false, {"A\nB\n"}},
     {"\xc3\xa9\r", false, {"\xc3\xa9"}},
     // UTF-8: each character its code page 437 code, "?" without one.
