@@ -49,7 +49,13 @@ void Help() {
 
 }  // namespace
 
+bool DebuggerOpen = false;
+
 void Debugger() {
+  struct Open {
+    Open() { DebuggerOpen = true; }
+    ~Open() { DebuggerOpen = false; }
+  } open;
   for (;;) {
     PrintText("FILE:");
     PrintText(ShownScriptPath());

@@ -28,5 +28,7 @@ std::string_view ErrorText(int code);
 void PrintReportLines(const ReportValues& v);
 // The debugger prompt; returns when the user continues the script.
 void Debugger();
+// True while the debugger prompt is open (a host shows that the keys go to it).
+extern bool DebuggerOpen;
 // A run-time error caught by the statement cycle: its report, then the debugger prompt.
 void ErrorReportThenDebugger(int code);

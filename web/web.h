@@ -41,8 +41,19 @@ void WebSoundStart(std::FILE* wav, const char* wav_path);
 // the page's last frame or the transcript's final screen; standard output for the
 // transcript.
 void WebDisplaySync();
+// In a page: a report's line, which a headless run writes on standard error.
+void WebNote(std::string_view line);
+// In a page, before a wait for the next key: tells the page whether a key, a line or the
+// debugger's answer is awaited.
+void WebAwaiting();
 void WebDisplayFinish();
 long WebOutWrite(const char* p, size_t n, bool ending);
+
+// Files: in a page the script's bytes are the page's file, opened by the name it runs under
+// (WebPageScript names it); other names open as the platform's files do.
+void WebPageScript(const char* name);
+int WebFileOpen(const std::string& name, std::string* resolved);
+bool WebFileExists(const std::string& name);
 
 // Change detection for the held script, by the file's stamp.
 int WebWatchOpen(const std::string& name, bool* reported, std::string* resolved);

@@ -8,6 +8,8 @@
 
 #include "console/console.h"
 #include "contract/cp437.h"
+#include "core/state.h"
+#include "diagnostics/report.h"
 #include "run/transcript.h"
 #include "web/web.h"
 
@@ -16,6 +18,16 @@
 EM_JS(void, web_show, (const char* text, const uint8_t* cells, int width, int row, int col, int cursor), {
   if (Module.rgsPage)
     Module.rgsPage.show(UTF8ToString(text), HEAPU8.subarray(cells, cells + 25 * 80), width, row, col, cursor);
+});
+
+// What the run waits for, for the page's run state: "key", "line" or "debugger".
+EM_JS(void, web_awaiting, (const char* kind), {
+  if (Module.rgsPage) Module.rgsPage.awaiting(UTF8ToString(kind));
+});
+
+// A report's line for the page: "NAME:LINE: error CODE: TEXT".
+EM_JS(void, web_note, (const char* line, int size), {
+  if (Module.rgsPage) Module.rgsPage.note(UTF8ToString(line, size));
 });
 
 namespace {
@@ -37,6 +49,14 @@ void ShowPage() {
 }
 
 }  // namespace
+
+void WebNote(std::string_view line) { web_note(line.data(), static_cast<int>(line.size())); }
+
+void WebAwaiting() {
+  if (!web_page) return;
+  std::string_view word = StatementText.view().substr(0, StatementText.view().find(' '));
+  web_awaiting(DebuggerOpen ? "debugger" : word == "GETSTR" || word == "GETNUM" ? "line" : "key");
+}
 
 void WebDisplaySync() {
   if (web_page) ShowPage();

@@ -1,5 +1,6 @@
-// Change detection of the web host: now and then a jump reads the script's name again and
-// compares what it names, byte for byte, with the reading held in memory.
+// Files of the web host: the page's script under any name, and change detection, where now
+// and then a jump reads the script's name again and compares what it names, byte for byte,
+// with the reading held in memory.
 #include <string>
 
 #include "contract/errors.h"
@@ -7,6 +8,12 @@
 #include "web/web.h"
 
 namespace {
+
+// In a page the script is the page's one file, written where no name can be refused: the
+// name it runs under (any text from the address, shown by the debugger) opens that file.
+constexpr const char* kPageFile = "/rgs-page-script";
+std::string page_script;
+bool page_named = false;
 
 std::string held_name;  // the name the script is opened by
 std::string held_path;  // the path that opened it, after the letter-case lookup
@@ -17,7 +24,7 @@ bool holding = false;
 bool ReadByName(std::string& path, std::string& bytes) {
   int fd;
   try {
-    fd = FileOpen(held_name, &path);
+    fd = WebFileOpen(held_name, &path);
   } catch (const RunError&) {
     return false;
   }
@@ -34,9 +41,22 @@ bool ReadByName(std::string& path, std::string& bytes) {
 
 }  // namespace
 
+void WebPageScript(const char* name) {
+  page_script = name;
+  page_named = true;
+}
+
+int WebFileOpen(const std::string& name, std::string* resolved) {
+  if (!page_named || name != page_script) return FileOpen(name, resolved);
+  if (resolved) *resolved = name;
+  return FileOpen(kPageFile, static_cast<std::string*>(nullptr));
+}
+
+bool WebFileExists(const std::string& name) { return (page_named && name == page_script) || FileExists(name); }
+
 int WebWatchOpen(const std::string& name, bool* reported, std::string* resolved) {
   std::string path;
-  int fd = FileOpen(name, &path);
+  int fd = WebFileOpen(name, &path);
   if (resolved) *resolved = path;
   held_name = name;
   held_path = path;

@@ -68,6 +68,7 @@ Host WebHost() {
   h.signals = WebSignals;
   h.wait = WebWait;
   h.now_ns = WebNowNs;
+  if (web_page) h.note = WebNote;
   h.display_sync = WebDisplaySync;
   h.display_finish = WebDisplayFinish;
   h.out_write = WebOutWrite;
@@ -76,12 +77,12 @@ Host WebHost() {
   h.tone_stop = WebToneStop;
   h.sound_finish = WebSoundFinish;
   h.sound_device = web_page ? "Web Audio" : nullptr;
-  h.file_open = [](const std::string& name, std::string* resolved) { return FileOpen(name, resolved); };
+  h.file_open = WebFileOpen;
   h.file_regular_size = FileRegularSize;
   h.file_read = FileRead;
   h.file_seek = FileSeek;
   h.file_close = FileClose;
-  h.file_exists = FileExists;
+  h.file_exists = WebFileExists;
   h.watch_open = WebWatchOpen;
   h.watch_hold = WebWatchHold;
   h.watch_held_valid = WebWatchHeldValid;
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
   web_page = web_in_page() != 0;
   host = WebHost();
   Options opt = StartupArgs(argc, argv);
+  if (web_page && opt.script) WebPageScript(opt.script);
   if (opt.check) EndPrinted(RunCheck(opt.checked));
   StartupScriptArgument(opt);
   WebKeysStart();

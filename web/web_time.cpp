@@ -24,6 +24,7 @@ EM_ASYNC_JS(void, web_wait_ms, (double ms), {
 int64_t WebNowNs() { return static_cast<int64_t>(emscripten_get_now() * 1e6); }
 
 void WebWait(int64_t ns) {
+  if (ns < 0) WebAwaiting();
   web_wait_ms(ns < 0 ? -1.0 : static_cast<double>(ns) / 1e6);
   WebSignals();
 }

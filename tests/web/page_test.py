@@ -343,6 +343,11 @@ def main():
                " const s = getSelection(); s.removeAllRanges(); s.addRange(r); })()")
         press(b, "c", ctrl=True)
         press(b, "x")
+        # The rows under the selection keep their text while it lasts, then catch up.
+        b.wait_for("window.rgsRun.state === 'key' && window.rgsRun.typed.length === 0", "the next GETKEY")
+        check(b.eval("String(getSelection())").startswith("Key"), "the selection went as the screen changed")
+        check("More" not in b.screen(), "a selected row was rewritten")
+        b.eval("getSelection().removeAllRanges()")
         b.wait_for("document.getElementById('screen').textContent.includes('More')", "the next prompt")
         check(b.eval("window.rgsRun.ended") is None, "Ctrl+C with a selection ended the run")
         check("120" in b.screen(), "Ctrl+C with a selection: the key after it was not read")

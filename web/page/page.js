@@ -1,45 +1,103 @@
 // The page of the web edition: the console drawn in the page's own font, keys from the
-// keyboard, tones through Web Audio, and the ways a script reaches the page.
+// keyboard, a phone's soft keyboard and the clipboard, tones through Web Audio, and the
+// ways a script reaches the page.
 (function () {
   "use strict";
   var ROWS = 25, COLS = 80, CW = 8, CH = 16;
   var UNIT_MS = 2048 / 1193.182;  // one player unit (1/32 of a timer tick) in milliseconds
+  var TYPED_DEBUG = 0x10000, TYPED_INTERRUPT = 0x20000;
 
   var font = Uint8Array.from(atob(RGS_FONT), function (c) { return c.charCodeAt(0); });
   // Typed characters become their code page 437 codes; one without a code is dropped.
   var codeOf = {};
   for (var c = 255; c >= 32; c--) if (c !== 127) codeOf[RGS_GLYPHS[c]] = c;
 
+  var frame = document.getElementById("frame");
   var screenText = document.getElementById("screen");
   var canvas = document.getElementById("console");
-  var ctx2d = canvas.getContext("2d");
-  var image = ctx2d.createImageData(COLS * CW, ROWS * CH);
+  var typing = document.getElementById("typing");
+  var hint = document.getElementById("hint");
+  var said = document.getElementById("said");
   var statusLine = document.getElementById("status");
+  var ctx2d = canvas.getContext("2d");
+  var image = ctx2d.createImageData(COLS * CW, CH);
 
-  // ---- the console ----
+  // ---- the console: only the rows that changed are drawn and rewritten ----
+  var drawnRows = [];
   function draw(cells, width, row, col, cursor) {
     var cw = width === 40 ? 2 : 1;  // a 40-column screen draws each cell twice as wide
     var px = image.data;
     for (var r = 0; r < ROWS; r++) {
+      var codes = cells.subarray(r * COLS, r * COLS + width);
+      var mark = cursor && r === row - 1 ? col : 0;
+      var key = width + ":" + mark + ":" + codes.join(",");
+      if (drawnRows[r] === key) continue;
+      drawnRows[r] = key;
       for (var x = 0; x < COLS * CW; x++) {
         var cell = Math.floor(x / (CW * cw));
-        var code = cell < width ? cells[r * COLS + cell] : 32;
+        var code = cell < width ? codes[cell] : 32;
         var bit = Math.floor((x % (CW * cw)) / cw);
         for (var y = 0; y < CH; y++) {
           var on = (font[code * CH + y] >> (7 - bit)) & 1;
-          if (cursor && r === row - 1 && cell === col - 1 && y >= 14) on = 1;
-          var i = ((r * CH + y) * COLS * CW + x) * 4;
+          if (mark && cell === mark - 1 && y >= 14) on = 1;
+          var i = (y * COLS * CW + x) * 4;
           var v = on ? 0xC0 : 0;
           px[i] = v; px[i + 1] = v; px[i + 2] = v; px[i + 3] = 255;
         }
       }
+      ctx2d.putImageData(image, 0, r * CH);
     }
-    ctx2d.putImageData(image, 0, 0);
   }
 
-  // ---- sound ----
+  // #screen holds a text node a row; a row that holds the user's selection keeps its text
+  // until the selection goes, so a selection made while the screen changes stays.
+  var rowNodes = [];
+  for (var r = 0; r < ROWS; r++) {
+    var span = document.createElement("span");
+    span.textContent = r + 1 < ROWS ? "\n" : "";
+    screenText.appendChild(span);
+    rowNodes.push(span);
+  }
+  var shownText = null, rowsHeld = false;
+  function selected(node) {
+    var sel = window.getSelection();
+    if (!sel || sel.isCollapsed) return false;
+    for (var i = 0; i < sel.rangeCount; i++) if (sel.getRangeAt(i).intersectsNode(node)) return true;
+    return false;
+  }
+  function showText(text) {
+    shownText = text;
+    var lines = text.split("\n");
+    rowsHeld = false;
+    for (var r = 0; r < ROWS; r++) {
+      var want = (lines[r] || "") + (r + 1 < ROWS ? "\n" : "");
+      if (rowNodes[r].textContent === want) continue;
+      if (selected(rowNodes[r])) rowsHeld = true;
+      else rowNodes[r].textContent = want;
+    }
+  }
+  document.addEventListener("selectionchange", function () {
+    if (rowsHeld) showText(shownText);
+  });
+  function screenRows() {
+    return rowNodes.map(function (n) { return n.textContent.replace(/\n$/, ""); });
+  }
+
+  // ---- what a screen reader is told: the row a script waits on, and each report ----
+  var lastSaid = "";
+  function say(text) {
+    if (!text || text === lastSaid) return;
+    lastSaid = text;
+    var p = document.createElement("p");
+    p.textContent = text;
+    said.appendChild(p);
+    while (said.childNodes.length > 3) said.removeChild(said.firstChild);
+  }
+
+  // ---- sound: one oscillator a tone, every tone of a run through the run's own gain ----
   var audio = null;  // made at the first click or key press, as browsers require
-  var scheduled = {};  // key "hz:start" -> {hz, start, end, node}
+  var bus = null;    // the current run's gain: cut off, it silences the run at once
+  var scheduled = {};  // key "hz:start" -> {hz, start, end, osc, gain, logged}
   var toneLog = [];    // every tone as it was last scheduled, for tests: {hz, start, end}
   var epochMs = 0;
 
@@ -53,70 +111,113 @@
   function audioTime(unit) {
     return audio.currentTime + (epochMs + unit * UNIT_MS - performance.now()) / 1000;
   }
+  function nowUnit() { return (performance.now() - epochMs) / UNIT_MS; }
+  // The tone's oscillator, started and stopped once at its times; a later cut silences its
+  // own gain from then on.
   function sound(t) {
-    if (!audio || t.hz <= 0) return;
+    if (!audio || t.hz <= 0 || t.osc) return;
     var end = audioTime(t.end);
     if (end <= audio.currentTime) return;
+    if (!bus) {
+      bus = audio.createGain();
+      bus.gain.value = 0.08;
+      bus.connect(audio.destination);
+    }
     var osc = audio.createOscillator(), gain = audio.createGain();
     osc.type = "square";
     osc.frequency.value = t.hz;
-    gain.gain.value = 0.08;
-    osc.connect(gain).connect(audio.destination);
+    osc.connect(gain).connect(bus);
     osc.start(Math.max(audio.currentTime, audioTime(t.start)));
     osc.stop(end);
-    t.node = osc;
+    t.osc = osc;
+    t.gain = gain;
   }
   function cut(t, unit) {
+    if (unit >= t.end) return;
     t.end = unit;
-    if (t.node) t.node.stop(Math.max(audio.currentTime, audioTime(unit)));
-    if (t.logged) t.logged.end = unit;
+    t.logged.end = unit;
+    if (t.gain) t.gain.gain.setValueAtTime(0, Math.max(audio.currentTime, audioTime(unit)));
   }
-  // From unit `from` on, `list` is what will sound: what was scheduled from there goes.
+  function forget(k) {
+    var t = scheduled[k];
+    cut(t, t.start);
+    toneLog.splice(toneLog.indexOf(t.logged), 1);
+    delete scheduled[k];
+  }
+  // From unit `from` on, `list` is what will sound: a tone that goes on as it was keeps
+  // its oscillator, one that ends sooner is cut there, and what was scheduled from there
+  // otherwise goes. A tone that sounds longer than it was to is sounded anew from `from`.
   function tones(epoch, from, list) {
     epochMs = epoch;
+    var want = {};
+    list.forEach(function (s) { want[s.hz + ":" + s.start] = s; });
     for (var k in scheduled) {
-      var t = scheduled[k];
-      if (t.start >= from) {
-        cut(t, t.start);
-        if (t.logged) toneLog.splice(toneLog.indexOf(t.logged), 1);
-        delete scheduled[k];
-      } else if (t.end > from) {
+      var t = scheduled[k], s = want[k];
+      if (s && s.end <= t.end) {
+        cut(t, s.end);
+        delete want[k];
+      } else if (t.start >= from) {
+        forget(k);
+      } else {
         cut(t, from);
+        delete scheduled[k];  // over, or cut and sounded anew below
       }
     }
-    list.forEach(function (s) {
-      var key = s.hz + ":" + s.start;
-      var old = scheduled[key];
-      if (old && old.end === from && s.end > from) {
-        // The sounding tone goes on as it was.
-        old.end = s.end;
-        if (old.node) old.node.stop(audioTime(s.end));
-        if (old.logged) old.logged.end = s.end;
-        return;
-      }
-      var t = {hz: s.hz, start: s.start, end: s.end};
-      t.logged = {hz: s.hz, start: s.start, end: s.end};
-      toneLog.push(t.logged);
-      scheduled[key] = t;
-      sound(t);
-    });
+    for (var key in want) {
+      var w = want[key];
+      var n = {hz: w.hz, start: Math.max(w.start, from), end: w.end};
+      n.logged = {hz: n.hz, start: n.start, end: n.end};
+      toneLog.push(n.logged);
+      scheduled[key] = n;
+      sound(n);
+    }
+  }
+  // Stop, Ctrl+C, the end of a run and the start of another: every tone falls silent now.
+  function silence() {
+    var now = nowUnit();
+    for (var k in scheduled) {
+      var t = scheduled[k];
+      if (t.start >= now) toneLog.splice(toneLog.indexOf(t.logged), 1);
+      else if (t.end > now) t.logged.end = Math.floor(now);
+    }
+    scheduled = {};
+    if (bus) {
+      bus.disconnect();
+      bus = null;
+    }
   }
   window.rgsToneLog = toneLog;
 
   // ---- a run ----
   var run = null;
-  var TYPED_DEBUG = 0x10000, TYPED_INTERRUPT = 0x20000;
+  var STATE_TEXT = {running: "Running", key: "Waiting for a key", line: "Waiting for a line",
+                    debugger: "In the debugger: G goes on, Ctrl+C ends"};
+
+  function setState(r, state) {
+    r.state = state;
+    if (r !== run) return;
+    statusLine.textContent = r.name + ": " + STATE_TEXT[state] + ".";
+    showHint();
+  }
+  function running() { return !!run && run.ended === null; }
+
+  function stop() {
+    if (!run) return;
+    var r = run;
+    run = null;
+    r.dead = true;  // its waits never end: the run is dropped where it stands
+    silence();
+    if (r.ended === null) r.ended = 130;
+  }
 
   function start(bytes, name, keys) {
-    if (run) run.dead = true;  // its waits never end: the old run is dropped
-    for (var k in scheduled) cut(scheduled[k], -1);
-    scheduled = {};
+    stop();
     toneLog.length = 0;
     var r = {dead: false, typed: [], keys: keys || new Uint8Array(0), keyPos: 0, wake: null,
-             bytes: bytes, name: name, ended: null};
+             bytes: bytes, name: name, ended: null, state: "running", error: null, row: 0};
     run = r;
     window.rgsRun = r;
-    statusLine.textContent = "Running " + name + ".";
+    setState(r, "running");
     var page = {
       takeKeyBytes: function (heap, ptr, max) {
         var n = Math.min(max, r.keys.length - r.keyPos);
@@ -137,6 +238,7 @@
             if (r.dead) return;
             r.wake = null;
             clearTimeout(timer);
+            if (r.state !== "running") setState(r, "running");
             resolve();
           };
           var timer = null;
@@ -151,31 +253,68 @@
           if (ms > 0) timer = setTimeout(done, ms);
         });
       },
+      awaiting: function (kind) {
+        if (r.dead) return;
+        setState(r, kind);
+        say(screenRows()[r.row - 1] || "");
+      },
       show: function (text, cells, width, row, col, cursor) {
         if (r.dead) return;
-        if (screenText.textContent !== text) screenText.textContent = text;
+        r.row = row;
+        showText(text);
         draw(cells, width, row, col, cursor);
       },
-      tones: function (epoch, from, list) { if (!r.dead) tones(epoch, from, list); },
+      tones: function (epoch, from, list) {
+        if (r.dead) return;
+        r.epochMs = epoch;
+        tones(epoch, from, list);
+      },
       ended: function (status) {
         if (r.dead) return;
         r.ended = status;
-        statusLine.textContent = status === 0 ? name + " has ended (STOP)."
-            : status === 130 ? name + " was ended by Ctrl+C."
-            : name + " has ended (status " + status + ").";
+        silence();
+        statusLine.textContent = status === 0 ? r.name + " has ended (STOP)."
+            : status === 130 ? r.name + " was ended by Ctrl+C."
+            : r.name + " has ended (status " + status + ").";
+        showHint();
+      },
+      // A report's line: "NAME:LINE: error CODE: TEXT".
+      note: function (line) {
+        var m = /^.*:(\d+): error (\d+)(?:: (.*))?$/.exec(line);
+        if (!m || r.dead) return;
+        r.error = {line: +m[1], code: +m[2], text: m[3] || ""};
+        say("Error " + m[2] + " in line " + m[1] + (m[3] ? ": " + m[3] : ""));
       },
     };
     RgsModule({rgsPage: page, print: function () {}, printErr: function () {}}).then(function (m) {
       if (r.dead) return;
-      m.FS.writeFile("/" + name, bytes);
+      m.FS.writeFile("/rgs-page-script", bytes);
       m.callMain(["--", name]);  // a name such as "-x.rgs" is the script's, not an option
     });
   }
 
   function type(entry) {
-    if (!run || run.ended !== null) return;
+    if (!running()) return;
     run.typed.push(entry);
     if (run.wake) run.wake();
+  }
+
+  // Text typed as headless key bytes are read: a line end is Enter (CR LF once), Backspace
+  // and DEL are Backspace, Ctrl+C and Ctrl+S act as typed; a character is its code page
+  // 437 code, and one without a code is dropped.
+  function typeText(text) {
+    var afterCr = false;
+    for (var ch of text) {
+      var u = ch.codePointAt(0);
+      if (u === 10 && afterCr) { afterCr = false; continue; }
+      afterCr = u === 13;
+      if (u === 13 || u === 10) type(13);
+      else if (u === 127 || u === 8) type(8);
+      else if (u === 3) type(TYPED_INTERRUPT);
+      else if (u === 19) type(TYPED_DEBUG);
+      else if (u < 32) type(u);
+      else if (codeOf[ch] !== undefined) type(codeOf[ch]);
+    }
   }
 
   // ---- keys: the PC codes of the key table ----
@@ -184,7 +323,7 @@
     PageUp: 73, PageDown: 81, Insert: 82, Delete: 83, F1: 59, F2: 60, F3: 61, F4: 62,
     F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68, F11: 133, F12: 134, Clear: 76,
   };
-  var PLAIN = {Backspace: 8, Enter: 13, Escape: 27, Tab: 9};
+  var PLAIN = {Backspace: 8, Enter: 13, Escape: 27};
   // A cursor or function key with Shift, Ctrl or Alt has an extended code of its own on the
   // PC keyboard (as the terminal's modified sequences give): [Shift, Ctrl, Alt].
   var MODIFIED = {
@@ -192,43 +331,155 @@
     71: [71, 119, 151], 79: [79, 117, 159], 73: [73, 132, 153], 81: [81, 118, 161],
     82: [82, 146, 162], 83: [83, 147, 163], 133: [135, 137, 139], 134: [136, 138, 140],
   };
+  // Alt with a letter or digit: the PC keyboard's rows.
+  var ALT_ROWS = "qwertyuiop....asdfghjkl.....zxcvbnm";
+  function altCode(key) {
+    var k = key.toLowerCase();
+    if (k >= "1" && k <= "9") return 120 + k.charCodeAt(0) - 49;
+    if (k === "0") return 129;
+    return 16 + ALT_ROWS.indexOf(k);
+  }
   // Alt wins over Ctrl, Ctrl over Shift; F1-F10 go to 84-93, 94-103 and 104-113.
   function withModifiers(ext, e) {
-    var alt = e.altKey || e.metaKey, ctrl = e.ctrlKey, shift = e.shiftKey;
+    var alt = e.altKey || e.metaKey, ctrl = e.ctrlKey, shift = e.shiftKey;  // Meta counts as Alt
     if (ext >= 59 && ext <= 68) return (alt ? 104 : ctrl ? 94 : shift ? 84 : 59) + ext - 59;
     var m = MODIFIED[ext];
     return !m ? ext : alt ? m[2] : ctrl ? m[1] : shift ? m[0] : ext;
   }
 
-  document.addEventListener("keydown", function (e) {
-    if (e.target.closest && e.target.closest("textarea, input, select, button, a")) return;
+  // The key's entry for the script; null for a key that is dropped, undefined for one the
+  // browser keeps (it does what the browser does).
+  function keyEntry(e) {
+    var key = e.key, ctrl = e.ctrlKey, meta = e.metaKey;
+    var altGraph = e.getModifierState && e.getModifierState("AltGraph");
+    var alt = e.altKey && !altGraph;
+    // Ctrl+V and Shift+Insert paste: the paste event types the text.
+    if ((ctrl && !alt && !meta && /^v$/i.test(key)) || (e.shiftKey && !ctrl && !alt && key === "Insert")) return undefined;
+    if (EXTENDED[key] !== undefined) return withModifiers(EXTENDED[key], e) << 8;
+    if (meta) return undefined;  // Command's shortcuts with other keys are the browser's
+    if (key === "Tab") return e.shiftKey ? 15 << 8 : 9;
+    if (PLAIN[key] !== undefined) return PLAIN[key];
+    if (alt && !ctrl && /^[a-z0-9]$/i.test(key)) return altCode(key) << 8;
+    if (ctrl && !alt && /^[a-z]$/i.test(key)) {
+      var letter = key.toUpperCase();
+      if (letter === "C" && String(window.getSelection())) return undefined;  // the browser copies it
+      if (letter === "S") return TYPED_DEBUG;
+      if (letter === "C") return TYPED_INTERRUPT;
+      return letter.charCodeAt(0) - 64;
+    }
+    // One printable character, whatever made it (AltGr, Option, Shift, a dead key).
+    if ([...key].length === 1) return codeOf[key] !== undefined ? codeOf[key] : null;
+    return undefined;
+  }
+
+  function consoleFocused() { return frame.contains(document.activeElement); }
+  // Ctrl+] hands the focus on to what follows the console, so that no keyboard is trapped.
+  function leave() {
+    var next = document.querySelector("[data-after-console]");
+    if (next) next.focus();
+    else document.activeElement.blur();
+  }
+  function showHint() {
+    var focused = consoleFocused();
+    frame.classList.toggle("live", focused && running());
+    hint.textContent = !running() ? (focused ? "No script runs: keys are the browser's." : "")
+        : focused ? "Keys go to the script. Ctrl+] leaves the console."
+        : "Click or tap the console to type into the script.";
+  }
+
+  frame.addEventListener("keydown", function (e) {
     startAudio();
-    var entry = null;
-    if (EXTENDED[e.key] !== undefined) {
-      entry = withModifiers(EXTENDED[e.key], e) << 8;
-    } else if (e.ctrlKey && !e.altKey && !e.metaKey && e.key.length === 1) {
-      var letter = e.key.toUpperCase();
-      if (letter === "C" && String(window.getSelection())) return;  // the browser copies it
-      if (letter === "S") entry = TYPED_DEBUG;
-      else if (letter === "C") entry = TYPED_INTERRUPT;
-      else if (letter >= "A" && letter <= "Z") entry = letter.charCodeAt(0) - 64;
-    } else if (e.altKey || e.metaKey) {
-      return;
-    } else if (e.key === "Tab" && e.shiftKey) {
-      entry = 15 << 8;
-    } else if (PLAIN[e.key] !== undefined) {
-      entry = PLAIN[e.key];
-    } else if (e.key.length === 1 && codeOf[e.key] !== undefined) {
-      entry = codeOf[e.key];
-    } else if ([...e.key].length === 1) {
-      e.preventDefault();  // a character without a code is dropped
+    if (e.ctrlKey && !e.altKey && !e.metaKey && (e.key === "]" || e.code === "BracketRight")) {
+      e.preventDefault();
+      leave();
       return;
     }
-    if (entry === null) return;
+    if (!running() || e.isComposing || e.key === "Process" || e.key === "Unidentified" || e.key === "Dead")
+      return;  // not the script's, or text that the input events bring
+    var entry = keyEntry(e);
+    if (entry === undefined) return;
     e.preventDefault();
-    type(entry);
+    if (entry !== null) type(entry);
   });
+
+  // The text input a soft keyboard types into (and where an input method composes): what
+  // it gains is typed, what it loses is Backspace, and it is emptied between compositions.
+  // Only the characters that are keys count. A soft keyboard's composition is typed as it
+  // grows (a phone composes whole words); a desktop's (a dead key and its letter) once done.
+  var composing = false, sent = "";
+  function keysOf(text) {
+    return [...text].filter(function (ch) { return ch < " " || codeOf[ch] !== undefined; }).join("");
+  }
+  function takeInput(e) {
+    if (composing && !document.body.classList.contains("touch") && !frame.classList.contains("touched")) return;
+    var v = keysOf(typing.value), same = 0;
+    while (same < v.length && same < sent.length && v[same] === sent[same]) same++;
+    var gone = [...sent.slice(same)].length;
+    if (running()) {
+      for (var i = 0; i < gone; i++) type(8);
+      typeText(v.slice(same));
+      if (!gone && v.length === same && e && e.inputType === "deleteContentBackward") type(8);
+    }
+    sent = v;
+    if (!composing) typing.value = sent = "";
+  }
+  typing.addEventListener("input", function (e) {
+    if (e.inputType === "insertLineBreak" || e.inputType === "insertParagraph") {
+      typing.value = sent = "";
+      type(13);
+      return;
+    }
+    takeInput(e);
+  });
+  typing.addEventListener("compositionstart", function () { composing = true; });
+  typing.addEventListener("compositionend", function () {
+    composing = false;
+    takeInput(null);
+  });
+  document.addEventListener("paste", function (e) {
+    if (!consoleFocused() || !running()) return;
+    e.preventDefault();
+    typeText(e.clipboardData ? e.clipboardData.getData("text/plain") : "");
+  });
+
+  // A tap brings up the soft keyboard through the text input; a mouse focuses the console
+  // itself, so that the screen's text can be selected.
+  frame.addEventListener("pointerdown", function (e) {
+    startAudio();
+    if (e.pointerType === "touch" || e.pointerType === "pen") frame.classList.add("touched");
+    if (e.button === 2 && !String(window.getSelection())) {
+      // The context menu opens over the text input, so it offers Paste.
+      var box = frame.getBoundingClientRect();
+      typing.style.left = (e.clientX - box.left - 4) + "px";
+      typing.style.top = (e.clientY - box.top - 4) + "px";
+      typing.classList.add("under-pointer");
+      typing.focus({preventScroll: true});
+    }
+  });
+  var lastPointer = "mouse";
+  frame.addEventListener("pointerup", function (e) { lastPointer = e.pointerType; });
+  frame.addEventListener("click", function () {
+    if (lastPointer === "touch" || lastPointer === "pen") typing.focus({preventScroll: true});
+  });
+  typing.addEventListener("blur", function () { typing.classList.remove("under-pointer"); });
+  frame.addEventListener("focusin", showHint);
+  frame.addEventListener("focusout", function () { setTimeout(showHint, 0); });
   document.addEventListener("pointerdown", startAudio);
+  if (window.matchMedia && matchMedia("(pointer: coarse)").matches) document.body.classList.add("touch");
+
+  // Buttons for what soft keyboards lack.
+  var TOUCH_KEYS = {Enter: 13, Esc: 27, Backspace: 8, Tab: 9, Up: 72 << 8, Down: 80 << 8,
+                    Left: 75 << 8, Right: 77 << 8, "Ctrl+S": TYPED_DEBUG, "Ctrl+C": TYPED_INTERRUPT};
+  document.querySelectorAll("#touch-keys button").forEach(function (b) {
+    // The focus stays where it is, and with it a soft keyboard.
+    b.addEventListener("pointerdown", function (e) { e.preventDefault(); });
+    b.addEventListener("mousedown", function (e) { e.preventDefault(); });
+    b.addEventListener("click", function () {
+      startAudio();
+      type(TOUCH_KEYS[b.dataset.key]);
+    });
+  });
+
   // The screen's text lies over the drawing in the same cells, so it can be selected.
   function fitText() {
     var w = canvas.getBoundingClientRect().width;
@@ -250,31 +501,39 @@
     for (var i = 0; i < bytes.length; i++) s += String.fromCharCode(bytes[i]);
     return btoa(s).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
   }
-  // A name the page's file system can hold: no folders.
-  function cleanName(name) {
-    name = (name || "").replace(/[\/\\\0]/g, "_");
-    return name && name !== "." && name !== ".." ? name : "SCRIPT.RGS";
-  }
 
   function runBytes(bytes, name, keys) {
-    start(bytes, cleanName(name), keys);
-    document.activeElement && document.activeElement.blur && document.activeElement.blur();
+    start(bytes, name || "SCRIPT.RGS", keys);
+    frame.focus({preventScroll: true});
   }
 
-  function runFromAddress() {
-    var hash = location.hash.replace(/^#/, "");
-    if (!hash) return false;
+  // The address's parts: {run, keys, name}; throws when it cannot be decoded.
+  function addressParts(hash) {
     var p = {};
-    hash.split("&").forEach(function (part) {
+    hash.replace(/^#/, "").split("&").forEach(function (part) {
       var i = part.indexOf("=");
       if (i > 0) p[part.slice(0, i)] = decodeURIComponent(part.slice(i + 1));
     });
-    if (!p.run) return false;
+    if (p.run !== undefined) p.script = fromBase64(p.run);
+    if (p.keys !== undefined) p.keyBytes = fromBase64(p.keys);
+    return p;
+  }
+
+  function runFromAddress() {
+    var p;
     try {
-      runBytes(fromBase64(p.run), p.name || "SCRIPT.RGS", p.keys ? fromBase64(p.keys) : null);
+      p = addressParts(location.hash);
     } catch (err) {
-      statusLine.textContent = "The address does not hold a script in base64.";
+      stop();
+      statusLine.textContent = "This address cannot be read: its script or keys are not in base64 " +
+          "(or a % escape is broken), so nothing runs.";
+      return true;
     }
+    if (!p.script) {
+      stop();  // Back to an address without a script
+      return false;
+    }
+    runBytes(p.script, p.name, p.keyBytes);
     return true;
   }
   window.addEventListener("hashchange", runFromAddress);
@@ -317,12 +576,14 @@
   });
 
   document.getElementById("link").addEventListener("click", function () {
-    if (!run) {
+    if (!run && !window.rgsRun) {
       statusLine.textContent = "Run a script first: the link carries it.";
       return;
     }
-    var hash = "#run=" + toBase64Url(run.bytes) +
-        (run.name !== "SCRIPT.RGS" ? "&name=" + encodeURIComponent(run.name) : "");
+    var r = run || window.rgsRun;
+    var hash = "#run=" + toBase64Url(r.bytes) +
+        (r.keys.length ? "&keys=" + toBase64Url(r.keys) : "") +
+        (r.name !== "SCRIPT.RGS" ? "&name=" + encodeURIComponent(r.name) : "");
     history.replaceState(null, "", hash);
     var done = function () { statusLine.textContent = "The link to this script is in the address bar and copied."; };
     if (navigator.clipboard && navigator.clipboard.writeText)
@@ -333,5 +594,6 @@
   });
 
   draw(new Uint8Array(ROWS * COLS).fill(32), 80, 1, 1, false);
-  if (!runFromAddress()) statusLine.textContent = "Choose an example, open or drop a file, or paste a script.";
+  if (!runFromAddress() && !statusLine.textContent)
+    statusLine.textContent = "Choose an example, open or drop a file, or paste a script.";
 })();
