@@ -54,9 +54,13 @@ run: deps all
 	$(BUILD)/rgs examples/demo.rgs
 
 # The web edition into build-web/: the page (index.html) and rgs-node.js for Node.js; the
-# build's own files go to build-web-tree/.
+# build's own files go to build-web-tree/, the page's npm packages (the editor and its
+# bundler, as web/package-lock.json pins them) to web/node_modules/.
 web:
-	$(call install_missing,$(WEB_PACKAGES))
+	$(call install_missing,$(WEB_PACKAGES),npm)
+	@if [ ! -f web/node_modules/.package-lock.json ] || [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then \
+	  echo "installing the page's npm packages (web/package-lock.json)"; \
+	  cd web && npm ci --no-audit --no-fund --loglevel=error; fi
 	@test -f $(WEB_TREE)/CMakeCache.txt || NODE_PATH=$(NODE_MODULES) emcmake cmake -S web -B $(WEB_TREE) \
 	  -DCMAKE_BUILD_TYPE=Release -DRGS_WEB_OUT=$(abspath $(WEB_BUILD)) >/dev/null
 	NODE_PATH=$(NODE_MODULES) cmake --build $(WEB_TREE) -j $(JOBS)

@@ -7,6 +7,7 @@
 struct Finding {
   long line;  // 1-based line of the script file
   std::string text;
+  int word = -1;  // the statement's word it is about (0 the command word), -1 the whole line
 };
 
 // The script's lines as the interpreter reads a file of these bytes: a regular file in

@@ -97,9 +97,11 @@ void Checker::CheckLabels() {
     MatchRule rule;
     if (!SearchOf(line, marker, label, rule)) continue;
     std::string command_word = line.words[0];
+    int label_word = line.cmd->jump.label_word - 1;
     if (rule == MatchRule::kFirstFive && label.size() > 2) {
       Add(i, "NEXT label " + Quoted(label) +
-                 " can never match a FOR line: a loop label has one or two characters");
+                 " can never match a FOR line: a loop label has one or two characters",
+          label_word);
       continue;
     }
     if (FindMarker(marker, label, rule)) {
@@ -110,7 +112,7 @@ void Checker::CheckLabels() {
     auto hint = hints.find(key);
     if (hint == hints.end()) hint = hints.emplace(key, NearMiss(marker, label, rule)).first;
     Add(i, command_word + " label " + Quoted(label) + " has no line " + std::string(marker) + Plain(label) +
-               hint->second);
+               hint->second, label_word);
   }
   // Later marker lines for a label that is searched for are never reached by a search.
   for (const auto& [marker, label, rule] : searched) {
@@ -120,10 +122,10 @@ void Checker::CheckLabels() {
       size_t i = matching[k];
       if (rule == MatchRule::kFirstFive)
         Add(i, "this FOR line also matches NEXT label " + Quoted(label) + ", which always goes back to line " +
-                   std::to_string(first));
+                   std::to_string(first), 0);
       else
         Add(i, "duplicate marker line " + marker + Plain(label) + ": every jump to it goes to line " +
-                   std::to_string(first));
+                   std::to_string(first), 0);
     }
   }
 }
@@ -137,7 +139,7 @@ void Checker::CheckStop() {
     if (lines[i].cmd && lines[i].cmd->flow == Flow::kEnd) first_stop = i;
   if (first_stop == n) {
     found.push_back({static_cast<long>(std::max<size_t>(n, 1)),
-                     "the script has no STOP line: the run ends in error 62 or never ends"});
+                     "the script has no STOP line: the run ends in error 62 or never ends", -1});
     return;
   }
   std::vector<bool> seen(n + 1);

@@ -92,11 +92,11 @@ void Checker::CheckCommandWord(size_t i) {
   for (char c : word)
     if (c != '\t') bare += c;
   if (bare != word && FindCommand(bare)) {
-    Add(i, "command word " + Quoted(word) + " holds a tab, which is part of the word: the line is ignored");
+    Add(i, "command word " + Quoted(word) + " holds a tab, which is part of the word: the line is ignored", 0);
     return;
   }
   Add(i, "unknown command word " + Quoted(word) + " (nearest: " + std::string(Nearest(bare)) +
-             "); the line is ignored");
+             "); the line is ignored", 0);
 }
 
 void Checker::CheckOperands(size_t i) {
@@ -127,7 +127,7 @@ void Checker::CheckOperands(size_t i) {
       case Operand::kUnused: case Operand::kNumber: case Operand::kText: case Operand::kLabel:
         break;
     }
-    if (!what.empty()) Add(i, name + ": " + Quoted(word) + " names " + what);
+    if (!what.empty()) Add(i, name + ": " + Quoted(word) + " names " + what, k + 1);
   }
 }
 

@@ -36,7 +36,9 @@ struct Checker {
   std::unordered_map<std::string, size_t> loose_whole, loose_for;
   bool loose_built = false;
 
-  void Add(size_t index, std::string text) { found.push_back({static_cast<long>(index + 1), std::move(text)}); }
+  void Add(size_t index, std::string text, int word = -1) {
+    found.push_back({static_cast<long>(index + 1), std::move(text), word});
+  }
 
   // Reading and the text's format (check.cpp).
   void ReadLines(std::string_view bytes);

@@ -317,7 +317,7 @@ def main():
         check(lengths == [320, 192, 192, 192], f"tone lengths in 1/32 ticks {lengths}")
         check(all(tones[i][1] == tones[i - 1][2] for i in range(1, len(tones))), f"tones back to back {tones}")
 
-        # 6. The menu of examples and a pasted script: each runs as it does natively (the
+        # 6. The menu of examples and the editor's text: each runs as it does natively (the
         # demo until it waits for its first key).
         demo = open(os.path.join(ROOT, "examples", "demo.rgs"), "rb").read()
         want, _ = native_screen(a.rgs, demo, b"")
@@ -329,10 +329,13 @@ def main():
                " m.dispatchEvent(new Event('change')); })()")
         b.wait_for("document.getElementById('screen').textContent.includes('Choose')", "the demo's menu")
         check(b.screen() == want, "the examples menu: #screen differs\n" + b.screen() + "\n--- expected\n" + want)
-        b.eval("document.getElementById('paste').value = 'DISPLAY pasted \u00e9\\nSTOP\\n';"
-               " document.getElementById('paste-run').click()")
+        b.eval("document.querySelector('#editor .cm-content').focus()")
+        press(b, "a", ctrl=True)
+        for ch in "DISPLAY pasted \u00e9\nSTOP":
+            press(b, "Enter" if ch == "\n" else ch)
+        b.eval("document.getElementById('run').click()")
         b.wait_for("window.rgsRun.ended === 0", "the pasted script to end")
-        check(b.screen().startswith("pasted \u00e9\n"), "the pasted script: " + repr(b.screen()[:30]))
+        check(b.screen().startswith("pasted \u00e9\n"), "the editor's script: " + repr(b.screen()[:30]))
 
         # 5. Ctrl+C with text selected on the screen leaves it to the browser (a copy) and the
         # run goes on; with nothing selected it ends the run (status 130).

@@ -188,26 +188,45 @@
   }
   window.rgsToneLog = toneLog;
 
-  // ---- a run ----
+  // ---- a run, and its state beside the console ----
   var run = null;
-  var STATE_TEXT = {running: "Running", key: "Waiting for a key", line: "Waiting for a line",
-                    debugger: "In the debugger: G goes on, Ctrl+C ends"};
+  var STATE_TEXT = {running: "running", key: "waiting for a key", line: "waiting for a line",
+                    debugger: "in the debugger (g goes on, Ctrl+C ends)"};
 
+  function errorText(e) {
+    return "error " + e.code + " in line " + e.line + (e.text ? ": " + e.text : "");
+  }
+  function endedText(status) {
+    return status === 0 ? "ended (STOP, status 0)"
+        : status === 130 ? "ended by Ctrl+C or Stop (status 130)"
+        : "ended (status " + status + ")";
+  }
+  function showState(r) {
+    var text = r.ended !== null ? endedText(r.ended) : STATE_TEXT[r.state];
+    if (r.error) text += r.ended !== null || r.state === "debugger" ? ", after " + errorText(r.error) : "";
+    statusLine.textContent = r.name + ": " + text + ".";
+    statusLine.classList.toggle("error", !!r.error);
+    statusLine.dataset.state = r.ended !== null ? "ended" : r.state;
+    showHint();
+  }
   function setState(r, state) {
     r.state = state;
-    if (r !== run) return;
-    statusLine.textContent = r.name + ": " + STATE_TEXT[state] + ".";
-    showHint();
+    if (r === run) showState(r);
   }
   function running() { return !!run && run.ended === null; }
 
+  // Ends the run where it stands, as Ctrl+C does: the console stays as it is, every tone
+  // falls silent, and the run's waits never end.
   function stop() {
     if (!run) return;
     var r = run;
     run = null;
-    r.dead = true;  // its waits never end: the run is dropped where it stands
+    r.dead = true;
     silence();
-    if (r.ended === null) r.ended = 130;
+    if (r.ended === null) {
+      r.ended = 130;
+      showState(r);
+    }
   }
 
   function start(bytes, name, keys) {
@@ -273,10 +292,7 @@
         if (r.dead) return;
         r.ended = status;
         silence();
-        statusLine.textContent = status === 0 ? r.name + " has ended (STOP)."
-            : status === 130 ? r.name + " was ended by Ctrl+C."
-            : r.name + " has ended (status " + status + ").";
-        showHint();
+        showState(r);
       },
       // A report's line: "NAME:LINE: error CODE: TEXT".
       note: function (line) {
@@ -284,6 +300,7 @@
         if (!m || r.dead) return;
         r.error = {line: +m[1], code: +m[2], text: m[3] || ""};
         say("Error " + m[2] + " in line " + m[1] + (m[3] ? ": " + m[3] : ""));
+        if (r.onError) r.onError(r.error);
       },
     };
     RgsModule({rgsPage: page, print: function () {}, printErr: function () {}}).then(function (m) {
@@ -375,9 +392,8 @@
   function consoleFocused() { return frame.contains(document.activeElement); }
   // Ctrl+] hands the focus on to what follows the console, so that no keyboard is trapped.
   function leave() {
-    var next = document.querySelector("[data-after-console]");
-    if (next) next.focus();
-    else document.activeElement.blur();
+    if (editor && !panes.classList.contains("no-editor")) editor.focus();
+    else document.getElementById("run").focus();
   }
   function showHint() {
     var focused = consoleFocused();
@@ -480,16 +496,51 @@
     });
   });
 
+  // ---- one window: the console scaled to the space it has ----
+  var panes = document.getElementById("panes");
+  var runPane = document.getElementById("run-pane");
+  var header = document.querySelector("header");
+  var controls = document.getElementById("controls");
+  var touchKeys = document.getElementById("touch-keys");
+  var EDITOR_MIN = 300;  // the editor's least width beside the console
+  // The scale at which the console fits w x h: a whole number of device pixels per font
+  // pixel, so the glyphs stay crisp, unless that is much smaller than the space allows.
+  function scaleFor(w, h, least) {
+    var fit = Math.min(w / (COLS * CW), h / (ROWS * CH));
+    var dpr = window.devicePixelRatio || 1;
+    var whole = Math.floor(fit * dpr) / dpr;
+    return whole > 0 && whole >= fit * least ? whole : fit;
+  }
+  function layout() {
+    var border = 2 * 3, gap = 8, pad = 8;
+    var width = document.documentElement.clientWidth, height = window.innerHeight;
+    var below = controls.offsetHeight + 5 + hint.offsetHeight + 3 +
+        (touchKeys.offsetParent ? touchKeys.offsetHeight + 4 : 0);
+    var tall = height - header.offsetHeight - 2 * 6 - below - border - 2;
+    var withEditor = !panes.classList.contains("no-editor");
+    var whole = width - 2 * pad - border;
+    var beside = whole - (withEditor ? EDITOR_MIN + gap : 0);
+    // Beside the console the editor takes what a crisp console leaves; below it, when
+    // beside would make the console much smaller.
+    var narrow = withEditor && scaleFor(beside, tall, 0) < scaleFor(whole, tall * 0.62, 0) * 0.9;
+    panes.classList.toggle("narrow", narrow);
+    var s = narrow ? scaleFor(whole, tall - (withEditor ? Math.max(110, tall * 0.3) : 0), 0.75)
+                   : scaleFor(beside, tall, withEditor ? 0.6 : 0.75);
+    var cw = Math.floor(COLS * CW * s), ch = Math.floor(ROWS * CH * s);
+    frame.style.width = cw + "px";
+    frame.style.height = ch + "px";
+    runPane.style.width = narrow ? "" : cw + border + "px";
+    fitText();
+  }
   // The screen's text lies over the drawing in the same cells, so it can be selected.
   function fitText() {
-    var w = canvas.getBoundingClientRect().width;
+    var w = parseFloat(frame.style.width) || canvas.getBoundingClientRect().width;
     screenText.style.fontSize = (w / COLS / 0.6) + "px";
     screenText.style.lineHeight = (w / COLS * 2) + "px";
   }
-  window.addEventListener("resize", fitText);
-  fitText();
+  window.addEventListener("resize", layout);
 
-  // ---- where a script comes from ----
+  // ---- the script shown: where it came from, its bytes, and whether it was edited ----
   function bytesOf(text) { return new TextEncoder().encode(text); }
   function fromBase64(b64) {
     b64 = b64.replace(/-/g, "+").replace(/_/g, "/").replace(/\s/g, "");
@@ -498,16 +549,141 @@
   }
   function toBase64Url(bytes) {
     var s = "";
-    for (var i = 0; i < bytes.length; i++) s += String.fromCharCode(bytes[i]);
+    for (var i = 0; i < bytes.length; i += 0x8000)
+      s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
     return btoa(s).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
   }
+  // An opened script's text for the editor: UTF-8 where it is that throughout, else each
+  // byte its code page 437 character (line ends and tabs as they are).
+  function textOf(bytes) {
+    try {
+      return new TextDecoder("utf-8", {fatal: true}).decode(bytes);
+    } catch (err) {
+      var out = "";
+      for (var i = 0; i < bytes.length; i++) {
+        var b = bytes[i];
+        out += b === 9 || b === 10 || b === 13 ? String.fromCharCode(b) : RGS_GLYPHS[b];
+      }
+      return out;
+    }
+  }
 
-  function runBytes(bytes, name, keys) {
-    start(bytes, name || "SCRIPT.RGS", keys);
+  // shown: {name, keys, original (the opened bytes, or null), edited}
+  var shown = {name: "SCRIPT.RGS", keys: new Uint8Array(0), original: null, edited: true};
+  var STORE = "rgs.playground";
+  // What runs: the opened bytes until the text is edited, then the text as UTF-8, LF ends.
+  function scriptBytes() {
+    return !shown.edited && shown.original ? shown.original : bytesOf(editor ? editor.text() : "");
+  }
+  function addressOf() {
+    var bytes = scriptBytes();
+    if (!bytes.length && shown.name === "SCRIPT.RGS") return location.pathname + location.search;
+    return "#run=" + toBase64Url(bytes) + (shown.keys.length ? "&keys=" + toBase64Url(shown.keys) : "") +
+        (shown.name !== "SCRIPT.RGS" ? "&name=" + encodeURIComponent(shown.name) : "");
+  }
+  // The address holds the script shown: a new entry for an opened script, the same entry
+  // rewritten while it is edited.
+  function keepAddress(push) {
+    var want = addressOf();
+    if (want === location.hash) return;
+    if (push) history.pushState(null, "", want);
+    else history.replaceState(null, "", want);
+  }
+  function keepStored() {
+    try {
+      localStorage.setItem(STORE, JSON.stringify({
+        text: editor ? editor.text() : "", name: shown.name, keys: toBase64Url(shown.keys),
+        original: shown.original && !shown.edited ? toBase64Url(shown.original) : null}));
+    } catch (err) { /* storage full or refused: the address still holds the script */ }
+  }
+  var keepTimer = null;
+  function edited() {
+    shown.edited = true;
+    runError = null;
+    clearTimeout(keepTimer);
+    keepTimer = setTimeout(function () {
+      keepAddress(false);
+      keepStored();
+    }, 300);
+  }
+  // Shows an opened script in the editor; `run` runs it too.
+  function open(bytes, name, keys, how) {
+    shown = {name: name || "SCRIPT.RGS", keys: keys || new Uint8Array(0), original: bytes, edited: false};
+    runError = null;
+    if (editor) editor.setText(textOf(bytes));
+    pendingText = textOf(bytes);
+    if (how !== "address") keepAddress(true);
+    keepStored();
+    runShown();
+  }
+
+  function runShown() {
+    start(scriptBytes(), shown.name, shown.keys.length ? shown.keys : null);
+    var r = run;
+    r.text = editor ? editor.text() : pendingText;
+    r.onError = function (e) {
+      // The marker goes on the line while the editor shows the text that ran.
+      if (editor && editor.text() === r.text && run === r) {
+        runError = e;
+        editor.relint();
+      }
+    };
+    frame.focus({preventScroll: true});
+    startAudio();
+  }
+  function restart() {
+    var last = run || window.rgsRun;
+    if (!last) return runShown();
+    var again = last;
+    start(again.bytes, again.name, again.keys.length ? again.keys : null);
+    run.text = again.text;
+    run.onError = again.onError;
     frame.focus({preventScroll: true});
   }
 
-  // The address's parts: {run, keys, name}; throws when it cannot be decoded.
+  // ---- the editor, and the checker that marks its lines ----
+  var editor = null, pendingText = "", runError = null, checker = null;
+  function findings(text) {
+    var out = [];
+    if (checker) {
+      var bytes = !shown.edited && shown.original ? shown.original : bytesOf(text);
+      var ptr = checker._malloc(bytes.length + 1);
+      checker.HEAPU8.set(bytes, ptr);
+      var answer = checker.UTF8ToString(checker._rgs_check(ptr, bytes.length));
+      checker._free(ptr);
+      answer.split("\n").forEach(function (row) {
+        var f = row.split("\t");
+        if (f.length < 3) return;
+        var hintText = /^hint: /.test(f[2]);
+        out.push({line: +f[0], word: +f[1], text: f[2].replace(/^hint: /, ""),
+                  severity: hintText ? "hint" : "warning", source: "rgs --check"});
+      });
+    }
+    if (runError)
+      out.push({line: runError.line, word: -1, severity: "error", source: "the run",
+                text: "Error " + runError.code + (runError.text ? ": " + runError.text : "")});
+    return out;
+  }
+  if (window.RgsEditor) {
+    editor = RgsEditor.create({
+      parent: document.getElementById("editor"), doc: "", label: "the script's text",
+      check: findings, onChange: edited, onRun: function () { runShown(); },
+    });
+    window.rgsEditor = editor;
+  }
+  // The checker, and the command table for the highlighting, from an instance of the
+  // interpreter's own module that runs nothing.
+  RgsModule({print: function () {}, printErr: function () {}}).then(function (m) {
+    checker = m;
+    window.rgsChecker = m;
+    if (editor) {
+      editor.setCommands(m.UTF8ToString(m._rgs_commands()));
+      editor.relint();
+    }
+  });
+
+  // ---- where a script comes from ----
+  // The address's parts: {script, keyBytes, name}; throws when it cannot be decoded.
   function addressParts(hash) {
     var p = {};
     hash.replace(/^#/, "").split("&").forEach(function (part) {
@@ -518,8 +694,7 @@
     if (p.keys !== undefined) p.keyBytes = fromBase64(p.keys);
     return p;
   }
-
-  function runFromAddress() {
+  function fromAddress() {
     var p;
     try {
       p = addressParts(location.hash);
@@ -527,16 +702,20 @@
       stop();
       statusLine.textContent = "This address cannot be read: its script or keys are not in base64 " +
           "(or a % escape is broken), so nothing runs.";
+      statusLine.classList.add("error");
       return true;
     }
     if (!p.script) {
       stop();  // Back to an address without a script
       return false;
     }
-    runBytes(p.script, p.name, p.keyBytes);
+    open(p.script, p.name, p.keyBytes, "address");
     return true;
   }
-  window.addEventListener("hashchange", runFromAddress);
+  window.addEventListener("hashchange", function () {
+    if (location.hash && location.hash === addressOf()) return;  // the one shown
+    fromAddress();
+  });
 
   var menu = document.getElementById("examples");
   RGS_EXAMPLES.forEach(function (ex, i) {
@@ -548,52 +727,86 @@
   menu.addEventListener("change", function () {
     if (menu.value === "") return;
     var ex = RGS_EXAMPLES[menu.value];
-    runBytes(fromBase64(ex.b64), ex.name, null);
-    startAudio();
+    open(fromBase64(ex.b64), ex.name, null);
   });
 
-  function runFile(file) {
-    file.arrayBuffer().then(function (buf) { runBytes(new Uint8Array(buf), file.name, null); });
+  function openFile(file) {
+    file.arrayBuffer().then(function (buf) { open(new Uint8Array(buf), file.name, null); });
   }
-  document.getElementById("file").addEventListener("change", function (e) {
-    if (e.target.files.length) runFile(e.target.files[0]);
+  var fileInput = document.getElementById("file");
+  document.getElementById("open").addEventListener("click", function () { fileInput.click(); });
+  fileInput.addEventListener("change", function (e) {
+    if (e.target.files.length) openFile(e.target.files[0]);
+    fileInput.value = "";  // the same file again, edited on disk, is read anew
   });
-  var drop = document.getElementById("drop");
   ["dragover", "dragenter"].forEach(function (ev) {
-    document.addEventListener(ev, function (e) { e.preventDefault(); drop.classList.add("over"); });
+    document.addEventListener(ev, function (e) { e.preventDefault(); document.body.classList.add("dragging"); });
   });
-  document.addEventListener("dragleave", function () { drop.classList.remove("over"); });
+  document.addEventListener("dragleave", function (e) {
+    if (!e.relatedTarget) document.body.classList.remove("dragging");
+  });
   document.addEventListener("drop", function (e) {
     e.preventDefault();
-    drop.classList.remove("over");
-    if (e.dataTransfer.files.length) runFile(e.dataTransfer.files[0]);
-    else if (e.dataTransfer.getData("text")) runBytes(bytesOf(e.dataTransfer.getData("text")), "SCRIPT.RGS", null);
-  });
-  document.getElementById("paste-run").addEventListener("click", function () {
-    var text = document.getElementById("paste").value;
-    if (text) runBytes(bytesOf(text), "SCRIPT.RGS", null);
-    startAudio();
+    document.body.classList.remove("dragging");
+    if (e.dataTransfer.files.length) openFile(e.dataTransfer.files[0]);
+    else if (e.dataTransfer.getData("text")) open(bytesOf(e.dataTransfer.getData("text")), "SCRIPT.RGS", null);
   });
 
-  document.getElementById("link").addEventListener("click", function () {
-    if (!run && !window.rgsRun) {
-      statusLine.textContent = "Run a script first: the link carries it.";
-      return;
+  // ---- the buttons ----
+  document.getElementById("run").addEventListener("click", function () { runShown(); });
+  document.getElementById("stop").addEventListener("click", function () { stop(); });
+  document.getElementById("restart").addEventListener("click", restart);
+  // Ctrl+Enter runs the editor's text, except in the console while a script takes its keys.
+  document.addEventListener("keydown", function (e) {
+    if (e.key === "Enter" && (e.ctrlKey || e.metaKey) && !e.defaultPrevented && !(consoleFocused() && running())) {
+      e.preventDefault();
+      runShown();
     }
-    var r = run || window.rgsRun;
-    var hash = "#run=" + toBase64Url(r.bytes) +
-        (r.keys.length ? "&keys=" + toBase64Url(r.keys) : "") +
-        (r.name !== "SCRIPT.RGS" ? "&name=" + encodeURIComponent(r.name) : "");
-    history.replaceState(null, "", hash);
-    var done = function () { statusLine.textContent = "The link to this script is in the address bar and copied."; };
+  });
+  var toggle = document.getElementById("toggle-editor");
+  toggle.addEventListener("click", function () {
+    var hide = !panes.classList.contains("no-editor");
+    panes.classList.toggle("no-editor", hide);
+    toggle.setAttribute("aria-pressed", hide ? "false" : "true");
+    layout();
+  });
+
+  function tell(text) {
+    var keep = statusLine.textContent;
+    statusLine.textContent = text;
+    setTimeout(function () { if (statusLine.textContent === text) statusLine.textContent = keep; }, 2500);
+  }
+  function copy(text, what) {
+    var done = function () { tell(what + " copied."); };
     if (navigator.clipboard && navigator.clipboard.writeText)
-      navigator.clipboard.writeText(location.href).then(done, function () {
-        statusLine.textContent = "The link to this script is in the address bar.";
-      });
-    else statusLine.textContent = "The link to this script is in the address bar.";
+      navigator.clipboard.writeText(text).then(done, function () { tell(what + ": the browser refused the clipboard."); });
+    else tell(what + ": this browser has no clipboard for the page.");
+  }
+  // The link carries the script (its opened bytes until edited), its name and its keys.
+  document.getElementById("link").addEventListener("click", function () {
+    clearTimeout(keepTimer);
+    keepAddress(false);
+    keepStored();
+    copy(location.href, "The link to this script");
+  });
+  document.getElementById("copy-screen").addEventListener("click", function () {
+    copy(screenRows().join("\n").replace(/\n+$/, "") + "\n", "The screen");
   });
 
   draw(new Uint8Array(ROWS * COLS).fill(32), 80, 1, 1, false);
-  if (!runFromAddress() && !statusLine.textContent)
-    statusLine.textContent = "Choose an example, open or drop a file, or paste a script.";
+  layout();
+  if (!fromAddress() && !statusLine.textContent) {
+    // Opened without a script in the address: the text kept from last time, not run.
+    var kept = null;
+    try {
+      kept = JSON.parse(localStorage.getItem(STORE) || "null");
+    } catch (err) { /* nothing kept */ }
+    if (kept && editor) {
+      shown = {name: kept.name || "SCRIPT.RGS", keys: kept.keys ? fromBase64(kept.keys) : new Uint8Array(0),
+               original: kept.original ? fromBase64(kept.original) : null, edited: !kept.original};
+      editor.setText(kept.text || "");
+      keepAddress(false);
+    }
+    statusLine.textContent = "Write a script and run it (Ctrl+Enter), or choose an example.";
+  }
 })();
