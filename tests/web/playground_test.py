@@ -104,7 +104,7 @@ def main():
         entries = b.eval("history.length")
         text = "DISPLAY hi\nFOOBAR x\nIF 1 5 nowhere\nSET 1 2\nDISPNUM 1\nSTOP"
         type_text(b, text)
-        b.wait_for("window.rgsEditor.diagnostics().length >= 2", "the diagnostics")
+        b.wait_for("window.rgsEditor.diagnostics().map(d => d.line).join() === '2,3'", "the diagnostics")
         diags = b.eval("window.rgsEditor.diagnostics()")
         lines = {d["line"]: d for d in diags}
         check(2 in lines and "unknown command word" in lines[2]["message"] and (lines[2]["from"], lines[2]["to"]) == (0, 6),
