@@ -134,7 +134,7 @@ struct Host {
   // run-time error that matches the failure; the path opened goes to *resolved if given.
   // file_regular_size is -1 for anything but a regular file; file_read gives 0 at the end;
   // a failing read or seek raises 57. file_exists: the name, exactly as given, names
-  // something other than a folder.
+  // something, a folder too.
   int (*file_open)(const std::string& name, std::string* resolved);
   long long (*file_regular_size)(int file);
   size_t (*file_read)(int file, char* buf, size_t n);

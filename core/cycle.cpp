@@ -59,7 +59,7 @@ void Turn(const CycleHandlers& handlers) {
   StatementLine = ScriptLine();
   const DecodedLine* c = StatementText.code;
   Handler h = c ? c->handler : FindCommand(WordOf(1));
-  if (Tracing()) TraceStatement(ScriptLine(), StatementText.view());
+  if (Tracing()) TraceStatement(ScriptLine(), StatementText.view(), ScriptStatementRaw());
   if (h) h();
 }
 

@@ -8,7 +8,8 @@ void Normalise(std::string& text);
 // The ScriptPath for a typed name: ".RGS" appended when the name holds no ".".
 std::string DefaultExtension(const std::string& name);
 // The ScriptPath for a SCRIPT argument: a name that names an existing file is used as
-// it is (a script without a dot, run by its shebang line); others as if typed.
+// it is (a script without a dot, run by its shebang line), and so is a folder's, whose
+// open then fails under that name; others as if typed.
 std::string ArgumentScriptPath(const std::string& name);
 
 // The line in the script file of the StatementText; 0 while the next line is read.

@@ -14,6 +14,7 @@
 #include "core/decoded_line.h"
 #include "core/script_text.h"
 #include "core/state.h"
+#include "core/trace.h"
 #include "contract/host.h"
 
 ScriptCursor script_cursor;
@@ -54,6 +55,11 @@ struct ScriptFile {
   bool lf_pending = false;  // the last line ended at a CR: an LF next belongs to its end
 
   std::string opened;  // the path FileOpen resolved, for messages that name the file
+  std::string stream_raw;  // the last line read block by block, as read (kept while tracing)
+  // Opened by ScriptOpenAhead: the descriptor and the bytes read from it so far.
+  int ahead_fd = -1;
+  std::string ahead;
+  std::string ahead_opened;
 };
 
 ScriptFile sf;
@@ -105,6 +111,19 @@ void OpenForReal() {
     cur.held = false;
   }
   bool reported = false;
+  if (sf.ahead_fd >= 0) {
+    // The stream opened ahead: its reading goes on after the bytes already taken.
+    sf.fd = sf.ahead_fd;
+    sf.ahead_fd = -1;
+    sf.opened = sf.ahead_opened;
+    sf.format = kStreamFormat;
+    sf.block.resize(65536);
+    sf.block.replace(0, sf.ahead.size(), sf.ahead);
+    sf.pos = 0;
+    sf.len = sf.ahead.size();
+    sf.ended = sf.skip_rest = sf.lf_pending = false;
+    return;
+  }
   // The path the lookup found is kept for messages that name the file.
   std::string name = ScriptFileName();
   int fd = sf.literal_only ? host.file_open(name, &sf.opened) : host.watch_open(name, &reported, &sf.opened);
@@ -273,6 +292,41 @@ void ScriptLiteralReopen(bool on) {
   }
 }
 
+bool ScriptOpenAhead() {
+  int fd;
+  std::string opened;
+  try {
+    fd = host.file_open(ScriptFileName(), &opened);
+  } catch (const RunError&) {
+    return false;
+  }
+  if (host.file_regular_size(fd) >= 0) {
+    host.file_close(fd);
+    return false;
+  }
+  // Up to the first CR or LF, a Ctrl-Z, the end, or more than a line can hold.
+  std::string& got = sf.ahead;
+  got.clear();
+  size_t end = std::string::npos;
+  try {
+    char buf[4096];
+    while (got.size() <= kMaxString) {
+      size_t n = host.file_read(fd, buf, sizeof buf);
+      if (n == 0) break;
+      size_t from = got.size();
+      got.append(buf, n);
+      end = got.find_first_of(std::string_view("\r\n\x1a", 3), from);
+      if (end != std::string::npos) break;
+    }
+  } catch (const RunError&) {
+    host.file_close(fd);
+    return false;  // the real open reads it again, and raises
+  }
+  sf.ahead_fd = fd;
+  sf.ahead_opened = opened;
+  return end != std::string::npos && got[end] == '\n';
+}
+
 void ScriptOpen() {
   ScriptClose();
   if (!cur.held || !WatchHeldValid()) OpenForReal();
@@ -317,9 +371,16 @@ bool ScriptNextStatementSlow() {
   }
   static std::string raw;
   if (!ReadStreamLine(raw)) return false;
+  if (Tracing()) sf.stream_raw = raw;
   Normalise(raw);
   StatementText = OwnStatement(raw, static_cast<uint32_t>(raw.size()));
   return true;
+}
+
+std::string_view ScriptStatementRaw() {
+  if (!cur.held) return sf.stream_raw;
+  if (cur.line < 1 || static_cast<size_t>(cur.line) > sf.lines.size()) return {};
+  return RawLine(static_cast<size_t>(cur.line - 1));
 }
 
 bool ScriptAtEnd() {

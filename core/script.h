@@ -10,6 +10,11 @@
 #include "contract/host.h"
 
 void ScriptOpen();   // opens ScriptPath at its first line; raises the file layer's errors
+// Before the run: when ScriptPath names a FIFO or a device, opens it and reads it up to
+// its first line end, for ScriptOpen to go on from there. True when that first line end
+// is a line feed (so the stream holds LF line ends, which it is not read with). A script
+// that cannot be opened, or is a regular file, is left to ScriptOpen.
+bool ScriptOpenAhead();
 void ScriptClose();  // closing a file that is not open does nothing
 // The path the host opened for ScriptPath last (after the letter-case lookup).
 const std::string& ScriptOpenedPath();
@@ -48,6 +53,9 @@ inline bool ScriptNextStatement() {
   }
   return ScriptNextStatementSlow();
 }
+// The line last read as the statement, as the script has it (not normalised), for the
+// trace; empty when it is not known (a line read block by block while not tracing).
+std::string_view ScriptStatementRaw();
 // The number of the line last read (1 for the first line after opening).
 inline long ScriptLine() { return script_cursor.line; }
 // True when no byte is left or the next byte is a Ctrl-Z; consumes nothing.

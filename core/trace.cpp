@@ -68,9 +68,17 @@ void TraceFinish() {
   }
 }
 
-void TraceStatement(long line, std::string_view text) {
+void TraceStatement(long line, std::string_view text, std::string_view raw) {
   if (!trace_file) return;
-  Check(std::fprintf(trace_file, "%ld: %.*s\n", line, static_cast<int>(text.size()), text.data()));
+  // Normalising only upper-cases the first word, which keeps its length, and removes the
+  // blanks before it.
+  size_t first = text.find(' ');
+  if (first == std::string_view::npos) first = text.size();
+  std::string_view word = text.substr(0, first);
+  size_t lead = raw.find_first_not_of(' ');
+  if (lead != std::string_view::npos && raw.size() - lead >= first) word = raw.substr(lead, first);
+  Check(std::fprintf(trace_file, "%ld: %.*s%.*s\n", line, static_cast<int>(word.size()), word.data(),
+                     static_cast<int>(text.size() - first), text.data() + first));
   if (MayWait(text) || host.now_ns() - last_flush_ns > 100 * 1000 * 1000) Flush();
 }
 

@@ -10,6 +10,9 @@ void TraceOpen(std::FILE* file, const char* name);
 void TraceFinish();
 extern bool tracing;  // a trace file is open
 inline bool Tracing() { return tracing; }
-void TraceStatement(long line, std::string_view text);  // the line's number in the script and its text
+// A statement: its line's number in the script and its normalised text, whose first word
+// is written as the script line `raw` has it (labels are case-sensitive, so a marker line
+// shows its label as written); an empty `raw` leaves the text as it is.
+void TraceStatement(long line, std::string_view text, std::string_view raw);
 void TraceJump(std::string_view marker, std::string_view label, long line);  // line 0: not found
 void TraceError(int code);

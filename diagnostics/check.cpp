@@ -12,6 +12,7 @@
 #include "core/script_text.h"
 #include "core/state.h"
 #include "diagnostics/checker.h"
+#include "diagnostics/report.h"
 #include "contract/host.h"
 
 namespace {
@@ -143,7 +144,9 @@ int CheckOne(const std::string& name) {
     }
     host.file_close(fd);
   } catch (const RunError& e) {
-    std::fprintf(stderr, "rgs: cannot read %s (error %d)\n", path.c_str(), e.code);
+    std::string why(ErrorText(e.code));
+    std::fprintf(stderr, "rgs: cannot read %s%s%s (error %d)\n", path.c_str(), why.empty() ? "" : ": ",
+                 why.c_str(), e.code);
     return 2;
   }
   std::vector<Finding> found = CheckScript(bytes, regular);

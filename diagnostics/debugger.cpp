@@ -10,10 +10,10 @@
 namespace {
 
 // The script's name as the screen shows it. A typed name is code page 437 text already;
-// one the host gave (the command line) is a file name in UTF-8, shown as the characters
-// it names, as script text is.
+// one the host gave (the command line) is a file name, decided as script text is: valid
+// UTF-8 shows as the characters it names, any other name as its code page 437 bytes.
 std::string ShownScriptPath() {
-  if (ScriptPathTyped) return ScriptPath;
+  if (ScriptPathTyped || FindNonUtf8(ScriptPath) != std::string::npos) return ScriptPath;
   std::string shown;
   AppendDecoded(shown, ScriptPath);
   return shown;

@@ -101,6 +101,11 @@ void ErrorReport(int code) {
   PreviousStatement = StatementText;
 }
 
+void ErrorReportThenExit(int code) {
+  ErrorReport(code);
+  HostExit(4);
+}
+
 void ReportCannotOpen(int code) {
   std::string note = "cannot open " + ScriptFileName();
   if (std::string_view text = ErrorText(code); !text.empty()) note.append(": ").append(text);

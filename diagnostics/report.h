@@ -32,3 +32,6 @@ void Debugger();
 extern bool DebuggerOpen;
 // A run-time error caught by the statement cycle: its report, then the debugger prompt.
 void ErrorReportThenDebugger(int code);
+// The same with --errors=exit: the report, then the end of the run with status 4, so that
+// keys meant for the script are never taken as the debugger's answers.
+[[noreturn]] void ErrorReportThenExit(int code);

@@ -12,10 +12,11 @@ bool IsInteger(float x) { return std::floor(x) == x; }
 }  // namespace
 
 Extended Power(float b, float x) {
-  // A not-a-number base has no power at all, not even the zeroth.
-  if (std::isnan(b)) Raise(ErrorCode::kIllegalFunctionCall);
   if (b < 0 && !IsInteger(x)) Raise(ErrorCode::kIllegalFunctionCall);
+  // The zeroth power is decided before the base is looked at: 1 for any base, even a
+  // not-a-number value, which has no other power.
   if (x == 0) return Extended(1);
+  if (std::isnan(b)) Raise(ErrorCode::kIllegalFunctionCall);
   if (b == 0) {
     if (x > 0) return Wide(b);  // keeps the sign of the zero
     return ExtendedNaN();

@@ -157,7 +157,7 @@ void FileSeek(int fd, long long offset) {
 
 bool FileExists(const std::string& name) {
   struct stat st;
-  return stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return stat(name.c_str(), &st) == 0;
 }
 
 namespace {

@@ -29,7 +29,8 @@ size_t FileRead(int fd, char* buf, size_t n);
 void FileClose(int fd);
 // Moves the reading to `offset` bytes from the start of a regular file; raises 57.
 void FileSeek(int fd, long long offset);
-// True when `name`, exactly as given, names something other than a directory.
+// True when `name`, exactly as given, names something (a directory too: opening that
+// gives its own error, not the default extension's name).
 bool FileExists(const std::string& name);
 
 // What stat shows of a name: enough to tell that it now names other content (another

@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
   HoldClosedStandardFds();
   host = PosixHost();
   Options opt = StartupArgs(argc, argv);
+  // The language server's entry: it answers on standard input and output until the end.
+  if (opt.lsp) UsageError("option --lsp: this rgs is built without the language server", false);
   if (opt.check) EndPrinted(RunCheck(opt.checked));
   StartupScriptArgument(opt);
   // Both sides terminals: the console is drawn on the terminal. Keys from a terminal

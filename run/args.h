@@ -13,6 +13,8 @@ struct Options {
   std::string problem;  // kUsageError: the one line naming it, for "rgs: ... (see rgs --help)"
   int columns = 0;  // 0: the default for the display
   bool check = false;  // --check: the scripts are read, not run
+  bool lsp = false;  // --lsp: the language server on standard input and output, no script
+  bool errors_exit = false;  // --errors=exit: the first error report ends the run (status 4)
   const char* script = nullptr;  // the first script named, or none (it is asked for)
   std::vector<std::string> checked;  // the scripts --check reads
   std::string wav;  // --wav FILE, or empty

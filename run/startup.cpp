@@ -13,6 +13,7 @@
 #include "diagnostics/report.h"
 #include "contract/host.h"
 #include "run/finish.h"
+#include "run/wav_timeline.h"
 
 namespace {
 
@@ -37,8 +38,19 @@ void StartOutputs() {
     if (wav) std::fclose(wav);
     UsageError(problem, false);
   }
-  host.sound_start(wav, wav_output.path.c_str());
+  // A headless run renders its WAV on the script's own timeline, so that it depends on the
+  // script and its keys alone; in a terminal it follows the wall clock, as the speaker does.
+  if (wav && host.display_headless()) WavTimelineStart(wav, wav_output.path.c_str());
+  else host.sound_start(wav, wav_output.path.c_str());
   if (trace) TraceOpen(trace, trace_output.path.c_str());
+}
+
+// A FIFO or a device keeps CR line ends whatever its bytes, so one written with LF line
+// ends runs as a single long line: the user is told why, and what to do instead.
+std::string StreamNote() {
+  return ScriptFileName() +
+         " is not a regular file: it is read with CR line ends, so its line feeds stay inside "
+         "the lines; save it as a file to run it with LF line ends";
 }
 
 }  // namespace
@@ -75,6 +87,8 @@ void StartupScriptArgument(const Options& opt) {
   if (opt.script) {
     ScriptPath = ArgumentScriptPath(opt.script);
     CheckOutputsAgainst(ScriptPath);
+    // Said now, before a terminal's window is drawn over standard error.
+    if (ScriptOpenAhead()) std::fprintf(stderr, "rgs: %s\n", StreamNote().c_str());
   }
 }
 
@@ -86,6 +100,7 @@ void StartupRun(const Options& opt) {
     ScriptPath = DefaultExtension(TextField(line));
     ScriptPathTyped = true;
     CheckOutputsAgainst(ScriptFileName());
+    if (ScriptOpenAhead()) host.note(StreamNote());
   }
   StartOutputs();
   try {
@@ -98,5 +113,5 @@ void StartupRun(const Options& opt) {
     ReportCannotOpen(e.code);
     HostExit(1);
   }
-  StatementCycle({ErrorReportThenDebugger, Debugger});
+  StatementCycle({opt.errors_exit ? ErrorReportThenExit : ErrorReportThenDebugger, Debugger});
 }

@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
   web_page = web_in_page() != 0;
   host = WebHost();
   Options opt = StartupArgs(argc, argv);
+  if (opt.lsp) UsageError("option --lsp is the native program's only", false);
   if (web_page && opt.script) WebPageScript(opt.script);
   if (opt.check) EndPrinted(RunCheck(opt.checked));
   StartupScriptArgument(opt);
