@@ -9,11 +9,13 @@ Usage: sound_check.py --rgs BIN
 import argparse
 import os
 import pty
+import random
 import select
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import wave
 
@@ -69,6 +71,102 @@ def ctrl_c_in_terminal(rgs, folder, lines, after):
     _, status = os.waitpid(pid, 0)
     os.close(fd)
     return os.waitstatus_to_exitcode(status), time.monotonic() - started, bytes(out)
+
+
+def sample(unit):
+    """The first sample of a unit of the tone player (1/32 of a tick)."""
+    return (unit * 1024 * RATE * 2 + 596591) // (2 * 596591)
+
+
+def script_clock(rgs, folder, runs=24):
+    """A headless run renders its WAV on the script's own clock: runs at once, each with its
+    key typed after a different pause, a busy loop and a command of a different length,
+    give one file byte for byte, with each tone where that clock puts it."""
+    lines = (["BEEP", "SET 1 0", "LBLbusy", "INC 1 1", "IF 1 3000 done", "GOTO busy", "LBLdone",
+              "GETKEY 2 Key:", "ALERT", "DELAY 0.7", "EXEC sleep 0.0$(($$ % 9))", "BEEP", "STOP"])
+    with open(os.path.join(folder, "clock.rgs"), "wb") as f:
+        f.write(b"".join(line.encode() + b"\r\n" for line in lines))
+    env = dict(os.environ, SHELL="/bin/sh")
+    failures = []
+
+    def one(i):
+        p = subprocess.Popen([rgs, "--wav", f"clock{i}.wav", "clock.rgs"], cwd=folder, env=env,
+                             stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        time.sleep(random.uniform(0, 0.3))  # the key comes late, and later in some runs
+        _, err = p.communicate(b"k", timeout=60)
+        if p.returncode != 0 or err:
+            failures.append(f"run {i}: status {p.returncode}, {err!r}")
+
+    threads = [threading.Thread(target=one, args=(i,)) for i in range(runs)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    if failures:
+        return [f"script clock: {f}" for f in failures]
+    files = []
+    for i in range(runs):
+        with open(os.path.join(folder, f"clock{i}.wav"), "rb") as f:
+            files.append(f.read())
+    problems = []
+    differ = [i for i in range(runs) if files[i] != files[0]]
+    if differ:
+        problems.append(f"script clock: runs {differ} gave other files than run 0, of {runs}")
+    # The key and the busy loop take no time: ALERT follows BEEP at unit 320; DELAY 0.7
+    # reaches unit 407, and EXEC's stop at the next tick (416) cuts the first ALERT tone,
+    # drops the rest and takes no time itself; the last BEEP starts there.
+    got = [(round(hz), a, b) for hz, a, b in tones(read_wav(os.path.join(folder, "clock0.wav")))]
+    want = [(400, sample(0), sample(320)), (467, sample(320), sample(416)), (400, sample(416), sample(736))]
+    if got != want or len(files[0]) != 44 + 2 * sample(736):
+        problems.append(f"script clock: tones {got}, expected {want}; {len(files[0])} bytes")
+    return problems
+
+
+def wall_clock_in_a_terminal(rgs, folder):
+    """In a terminal the WAV follows the wall clock: a tone queued after a key typed half a
+    second in starts no earlier than that; headless, the wait for the key takes no time."""
+    lines = ["GETKEY 1 Key:", "BEEP", "STOP"]
+    with open(os.path.join(folder, "late.rgs"), "wb") as f:
+        f.write(b"".join(line.encode() + b"\r\n" for line in lines))
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.chdir(folder)
+        os.environ.setdefault("TERM", "xterm")
+        os.execv(rgs, [rgs, "--wav", "late_tty.wav", "late.rgs"])
+    # The key goes half a second after the prompt shows, which is after the clock started.
+    shown, typed, out = None, False, b""
+    started = time.monotonic()
+    while time.monotonic() - started < 20:
+        if shown is None and b"Key:" in out:
+            shown = time.monotonic()
+        if shown is not None and not typed and time.monotonic() - shown >= 0.5:
+            os.write(fd, b"k")
+            typed = True
+        ready, _, _ = select.select([fd], [], [], 0.05)
+        if ready:
+            try:
+                data = os.read(fd, 4096)
+            except OSError:
+                break
+            if not data:
+                break
+            out += data
+    else:
+        os.kill(pid, 9)
+    os.waitpid(pid, 0)
+    os.close(fd)
+    p = subprocess.Popen([rgs, "--wav", "late_pipe.wav", "late.rgs"], cwd=folder, stdin=subprocess.PIPE,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(0.5)
+    p.communicate(b"k", timeout=30)
+    problems = []
+    tty = tones(read_wav(os.path.join(folder, "late_tty.wav")))
+    pipe = tones(read_wav(os.path.join(folder, "late_pipe.wav")))
+    if len(tty) != 1 or tty[0][1] < RATE * 45 // 100:
+        problems.append(f"in a terminal, the tone after a key typed at 0.5 s: {tty}")
+    if [(round(hz), a, b) for hz, a, b in pipe] != [(400, 0, sample(320))]:
+        problems.append(f"headless, the tone after a key that came at 0.5 s: {pipe}")
+    return problems
 
 
 def read_wav(path):
@@ -178,6 +276,9 @@ def main():
             ticks = end / (TICK * RATE)  # the first tone starts at the run's first tick
             if not (0 < end - start <= TICK * RATE + 1 and abs(ticks - round(ticks)) * TICK * RATE <= 1):
                 problems.append(f"BEEP EXEC BEEP: the cut tone spans samples {start} to {end}")
+
+        problems += script_clock(rgs, d)
+        problems += wall_clock_in_a_terminal(rgs, d)
 
         # DELAY sleeps: the time passes, the processor stays idle.
         elapsed, cpu = run(rgs, d, ["DELAY 0.5", "STOP"])

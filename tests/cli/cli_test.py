@@ -37,13 +37,15 @@ SCRIPTS = {
     "-dash.rgs": ["DISPLAY dash", "STOP"],
     "plain.txt": ["DISPLAY plain", "STOP"],
     "SHOUT.RGS": ["DISPLAY loud", "STOP"],
+    "caf\u00e9\udcff.rgs": ["DIV 1 0", "STOP"],  # not UTF-8 throughout: a byte 0xFF after the é
 }
 
 REPORT_11 = ["Division by zero", "Error!", " 11            0             0", "FILE:err.rgs!DEBUG!MODE:>?"]
 SEE_HELP = " (see rgs --help)\n"
 
 # name, arguments, keys, standard output ("pipe" or a path), status, standard error
-# (a string, or a compiled pattern), the first non-empty transcript rows.
+# (a string, or a compiled pattern), the first non-empty transcript rows (None last: and
+# no other row holds text).
 CASES = [
     ("error at a prompt the input never answers", ["err.rgs"], b"", "pipe", 4,
      "rgs: err.rgs:2: error 11: Division by zero\nrgs: input ended at the debugger prompt\n", REPORT_11),
@@ -102,6 +104,42 @@ CASES = [
      "rgs: option --check needs a script" + SEE_HELP, []),
     ("the version", ["--version"], b"", "pipe", 0, "", [re.compile(r"rgs \d+\.\d+\.\d+"),
                                                        re.compile(r"sound: .+")]),
+    ("the version, short", ["-V"], b"", "pipe", 0, "", [re.compile(r"rgs \d+\.\d+\.\d+")]),
+    ("the usage, short", ["-h"], b"", "pipe", 0, "", [re.compile(r"usage: rgs .*")]),
+    # A folder is an existing path: its own error, under the name as given.
+    # A name that is not UTF-8 shows as its code page 437 characters, as such a script would.
+    ("a script argument that is not UTF-8", ["caf\u00e9\udcff.rgs"], b"g\r", "pipe", 0,
+     "rgs: caf\u00e9\ufffd.rgs:1: error 11: Division by zero\n",
+     REPORT_11[:3] + ["FILE:caf\u251c\u2310 .rgs!DEBUG!MODE:>? g", None]),
+    ("a folder as the script", ["games"], b"", "pipe", 1,
+     "rgs: cannot open games: Path/File access error (error 75)\n",
+     ["Path/File access error", "Error!", " 75            0             0", None]),
+    ("a folder to check", ["--check", "games", "short.rgs"], b"", "pipe", 2,
+     "rgs: cannot read games: Path/File access error (error 75)\n", []),
+    ("a missing script to check", ["--check", "gone"], b"", "pipe", 2,
+     "rgs: cannot read gone.RGS: File not found (error 53)\n", []),
+    # With --errors=exit the first report ends the run; the keys left are not answers.
+    ("--errors=exit at the first error", ["--errors=exit", "err.rgs"], b"g\r", "pipe", 4,
+     "rgs: err.rgs:2: error 11: Division by zero\n", REPORT_11[:3] + [None]),
+    ("--errors=exit after a Ctrl+S prompt", ["--errors=exit", "err.rgs"], b"\x13g\r", "pipe", 4,
+     "rgs: err.rgs:2: error 11: Division by zero\n",
+     ["FILE:err.rgs!DEBUG!MODE:>? g"] + REPORT_11[:3] + [None]),
+    ("--errors=exit in a run without an error", ["--errors=exit", "short.rgs"], b"", "pipe", 0, "", ["hi", None]),
+    # --check and --lsp take none of the options of a run: nothing is created.
+    ("--trace with --check", ["--trace", "t.txt", "--check", "short.rgs"], b"", "pipe", 2,
+     "rgs: option --trace cannot be used with --check" + SEE_HELP, []),
+    ("--wav with --check", ["--check", "short.rgs", "--wav=t.wav"], b"", "pipe", 2,
+     "rgs: option --wav cannot be used with --check" + SEE_HELP, []),
+    ("--errors=exit with --check", ["--check", "--errors=exit", "short.rgs"], b"", "pipe", 2,
+     "rgs: option --errors=exit cannot be used with --check" + SEE_HELP, []),
+    ("--lsp with a script", ["--lsp", "short.rgs"], b"", "pipe", 2,
+     "rgs: option --lsp takes no script, not short.rgs" + SEE_HELP, []),
+    ("--lsp with --trace", ["--trace", "t.txt", "--lsp"], b"", "pipe", 2,
+     "rgs: option --trace cannot be used with --lsp" + SEE_HELP, []),
+    ("--lsp with --check", ["--lsp", "--check", "short.rgs"], b"", "pipe", 2,
+     "rgs: options --check and --lsp cannot be used together" + SEE_HELP, []),
+    ("an unknown value of --errors", ["--errors=debug", "short.rgs"], b"", "pipe", 2,
+     "rgs: option --errors takes exit, not debug" + SEE_HELP, []),
     # What these print is their result: lost, it is a failed write, not a success.
     ("the usage to a full disk", ["--help"], b"", "/dev/full", 5,
      "rgs: cannot write standard output: No space left on device\n", []),
@@ -118,18 +156,27 @@ def write_scripts(folder):
             f.write(b"".join(l.encode() + b"\r\n" for l in lines))
     os.symlink("plain.txt", os.path.join(folder, "link.wav"))
     os.symlink("victim.rgs", os.path.join(folder, "tone.wav"))
+    os.mkdir(os.path.join(folder, "games"))
 
 
 def snapshot(folder):
     got = {}
     for name in sorted(os.listdir(folder)):
-        with open(os.path.join(folder, name), "rb") as f:
+        path = os.path.join(folder, name)
+        if os.path.isdir(path):
+            got[name] = sorted(os.listdir(path))
+            continue
+        with open(path, "rb") as f:
             got[name] = f.read()
     return got
 
 
 def rows_match(rows, want):
     got = [r for r in rows if r]
+    if want and want[-1] is None:
+        want = want[:-1]
+        if len(got) != len(want):
+            return False
     if len(got) < len(want):
         return False
     return all(w.fullmatch(g) if isinstance(w, re.Pattern) else g == w for g, w in zip(got, want))
@@ -182,6 +229,22 @@ def trace_of_a_script_not_found():
                 got = f.read()
             if p.returncode != 1 or got != b"error 53\n":
                 problems.append(f"trace of a script not found, {name}: status {p.returncode}, trace {got!r}")
+    return problems
+
+
+def help_and_version():
+    """-h and -V print what --help and --version print; the usage ends by naming the
+    manual pages, and the version's first line is the program and its version alone."""
+    problems = []
+    out = {a: subprocess.run([RGS, a], capture_output=True, text=True, timeout=30) for a in ("-h", "--help", "-V", "--version")}
+    for short, long in (("-h", "--help"), ("-V", "--version")):
+        if (out[short].returncode, out[short].stdout) != (0, out[long].stdout) or out[short].stderr:
+            problems.append(f"{short} is not {long}: {out[short]}")
+    last = out["--help"].stdout.rstrip("\n").split("\n")[-1]
+    if "rgs(1)" not in last or "rgs-script(7)" not in last:
+        problems.append(f"--help does not end by naming rgs(1) and rgs-script(7): {last!r}")
+    if not re.fullmatch(r"rgs \d+\.\d+\.\d+", out["--version"].stdout.split("\n")[0]):
+        problems.append(f"--version begins {out['--version'].stdout[:40]!r}")
     return problems
 
 
@@ -373,6 +436,9 @@ def tone_waits_end_at_once():
             p = start(["--trace", trace, "--wav", wav, script], folder)
             if not wait_for_file(trace, mark, p):
                 problems.append(f"{name}: the trace never showed {mark!r}")
+            # The trace line comes just before the wait: by now the run stands in it, and the
+            # WAV holds the tones up to here on the script's clock.
+            time.sleep(0.2)
             sent = time.monotonic()
             p.send_signal(signal.SIGTERM)
             try:
@@ -519,7 +585,8 @@ def main():
     # here: the loop that Ctrl+C must stop needs it at its default.
     signal.signal(signal.SIGINT, signal.SIG_DFL)
     problems = (run_table() + signals_end_the_run() + signals_end_blocked_runs() + signal_before_a_delay() + tone_waits_end_at_once() +
-                closed_pipe() + transcript_while_running() + terminal_cases() + trace_of_a_script_not_found() + outputs_to_a_fifo())
+                closed_pipe() + transcript_while_running() + terminal_cases() + trace_of_a_script_not_found() + outputs_to_a_fifo() +
+                help_and_version())
     print("\n".join(problems) if problems else f"cli: {len(CASES)} table cases and the signal, pipe and terminal cases passed")
     return 1 if problems else 0
 
