@@ -19,14 +19,18 @@ _rgs()
             _filedir
             return
             ;;
-        --help | --version)
+        --errors)
+            COMPREPLY=($(compgen -W 'exit' -- "$cur"))
+            return
+            ;;
+        --help | -h | --version | -V)
             return
             ;;
     esac
     $split && return
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--columns --wav --trace --check --help --version' -- "$cur"))
+        COMPREPLY=($(compgen -W '--columns --wav --trace --errors=exit --check --help --version' -- "$cur"))
         return
     fi
     _filedir '@([rR][gG][sS])'

@@ -2,8 +2,22 @@
 # from the same install rules (make deb).
 
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-file(GLOB RGS_EXAMPLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.rgs)
-install(FILES ${RGS_EXAMPLES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# Each example with the keys it is tested with and the transcript they give, so that the
+# installed folder is a test case for rgs-test as it is; a script with a shebang line keeps
+# its execute bit, so that it runs as a program.
+file(GLOB RGS_EXAMPLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.rgs ${CMAKE_SOURCE_DIR}/examples/*.keys
+     ${CMAKE_SOURCE_DIR}/examples/*.out)
+foreach(example ${RGS_EXAMPLES})
+  file(READ ${example} head LIMIT 2 HEX)
+  if(head STREQUAL "2321")  # "#!"
+    install(PROGRAMS ${example} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+  else()
+    install(FILES ${example} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+  endif()
+endforeach()
+
+# rgs-test, the golden runner for script authors.
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/rgs_test.py DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME rgs-test)
 
 # Vim finds these through Debian's /usr/share/vim/vimfiles; VS Code takes the folder
 # share/rgs/vscode as an extension.
@@ -14,8 +28,14 @@ endforeach()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/editors/vscode/ DESTINATION ${CMAKE_INSTALL_DATADIR}/rgs/vscode)
 install(FILES ${CMAKE_SOURCE_DIR}/completions/rgs.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME rgs)
-install(FILES ${CMAKE_SOURCE_DIR}/completions/_rgs
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+# zsh looks in share/zsh/vendor-completions under /usr, where the package puts it, and in
+# share/zsh/site-functions under /usr/local and other prefixes. Decided as it is installed,
+# by the prefix of that install (cpack installs the package under /usr).
+install(CODE "set(RGS_ZSH_FOLDER site-functions)
+if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+  set(RGS_ZSH_FOLDER vendor-completions)
+endif()")
+install(FILES ${CMAKE_SOURCE_DIR}/completions/_rgs DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/\${RGS_ZSH_FOLDER})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME rgs)
@@ -31,13 +51,16 @@ system in a modern terminal, and also runs headless in pipes and tests, with a
 static checker (--check), a trace of every statement and WAV rendering of the
 speaker.
 .
-The package also holds the example scripts, the Vim syntax, file type and
+The package also holds rgs-test, which runs scripts against their recorded
+keys and transcripts, the example scripts, the Vim syntax, file type and
 compiler files, a VS Code grammar and bash and zsh completion.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "rgs maintainers <maintainers@users.noreply.c-seed-7afff70e.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION interpreters)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# rgs-test runs on Python 3; the libraries the program links with are found by shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3")
 # Debian keeps manual pages and the changelog compressed; the staged tree is fixed up
 # before cpack packs it.
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/compress_docs.cmake)

@@ -5,9 +5,11 @@ Two kinds of examples, marked as follows:
 
   Shell sessions: a fenced block of the README whose info string is `console`, or a
   man page's .EX/.EE block whose first line begins with "$ ". Each line "$ COMMAND" runs
-  in sh, in a scratch directory holding a copy of examples/ (and tests/run_golden.py,
-  build/rgs) with rgs first on PATH and SHELL unset; the lines up to the next "$ " line or the end of the block are its output
-  (standard output and standard error together), compared exactly.
+  in sh with rgs and rgs-test first on PATH and SHELL unset: a README's in a scratch
+  directory holding a copy of examples/, a man page's in a copy of the examples folder
+  itself, as the pages tell a user to make one of the installed folder. The lines up to
+  the next "$ " line or the end of the block are its output (standard output and standard
+  error together), compared exactly.
 
   Scripts: any other .EX/.EE block of a section 7 page. Its lines, with "STOP" added, are
   run as a script (SHELL=/bin/sh for EXEC); the text after a "\\(->" on a line (one blank after the arrow is a
@@ -19,6 +21,7 @@ Two kinds of examples, marked as follows:
 Each page must also pass `groff -man -ww -z`.
 
 Usage: doc_examples_test.py RGS SRC
+The functions below also run the pages as a package installs them (tests/packaging).
 """
 import glob
 import os
@@ -59,21 +62,24 @@ def readme_blocks(path):
     return blocks
 
 
-def man_blocks(path):
-    """(kind, first line, lines, keys) of each .EX/.EE block of a man page."""
+def man_blocks(path, text=None):
+    """(kind, first line, lines, keys) of each .EX/.EE block of a man page (its text, when
+    given, instead of the file's)."""
     blocks, lines, start, inside, keys, last = [], [], 0, False, None, ""
-    with open(path, encoding="utf-8") as f:
-        for n, line in enumerate(f.read().split("\n"), 1):
-            if not inside and line.startswith(".EX"):
-                m = re.match(r'\.\\" keys: (.*)$', last)
-                inside, lines, start, keys = True, [], n + 1, m.group(1) if m else None
-            elif inside and line.startswith(".EE"):
-                inside = False
-                kind = "shell" if lines and lines[0].startswith("$ ") else "script"
-                blocks.append((kind, start, lines, keys))
-            elif inside:
-                lines.append(line)
-            last = line
+    if text is None:
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+    for n, line in enumerate(text.split("\n"), 1):
+        if not inside and line.startswith(".EX"):
+            m = re.match(r'\.\\" keys: (.*)$', last)
+            inside, lines, start, keys = True, [], n + 1, m.group(1) if m else None
+        elif inside and line.startswith(".EE"):
+            inside = False
+            kind = "shell" if lines and lines[0].startswith("$ ") else "script"
+            blocks.append((kind, start, lines, keys))
+        elif inside:
+            lines.append(line)
+        last = line
     return blocks
 
 
@@ -97,6 +103,32 @@ def run_shell(lines, where, env, scratch):
             problems.append(f"{where}: `{command}` shows\n  " + "\n  ".join(got) +
                             "\nwhere the document says\n  " + "\n  ".join(want))
     return problems
+
+
+def tool_bin(folder, rgs, rgs_test):
+    """A folder to put first on PATH, with rgs and rgs-test in it."""
+    os.makedirs(folder, exist_ok=True)
+    os.symlink(rgs, os.path.join(folder, "rgs"))
+    os.symlink(rgs_test, os.path.join(folder, "rgs-test"))
+    env = dict(os.environ, PATH=folder + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin"))
+    env.pop("SHELL", None)
+    return env
+
+
+def run_man_page(page, text, rgs, env, examples, tmp):
+    """Every example of one man page: its shell sessions in a fresh copy of `examples`, its
+    scripts (section 7) in a scratch folder. Returns (examples run, problems)."""
+    problems, count = [], 0
+    for kind, start, lines, keys in man_blocks(page, text):
+        count += 1
+        where = f"{os.path.basename(page)}:{start}"
+        scratch = os.path.join(tmp, f"{os.path.basename(page)}-{count}")
+        shutil.copytree(examples, scratch, symlinks=True)
+        if kind == "shell":
+            problems += run_shell([unroff(l) for l in lines], where, env, scratch)
+        elif page.endswith((".7", ".7.gz")):
+            problems += run_script(lines, keys, where, rgs, scratch)
+    return count, problems
 
 
 def run_script(lines, keys, where, rgs, scratch):
@@ -130,31 +162,18 @@ def main():
         p = subprocess.run(["groff", "-man", "-ww", "-z", page], capture_output=True, text=True)
         if p.returncode != 0 or p.stdout or p.stderr:
             problems.append(f"{page}: groff -man -ww -z reports:\n{p.stdout}{p.stderr}")
-    sources = [(os.path.join(src, "README.md"), readme_blocks)] + [(page, man_blocks) for page in pages]
     count = 0
     with tempfile.TemporaryDirectory() as tmp:
-        bin_dir = os.path.join(tmp, "bin")
-        os.mkdir(bin_dir)
-        os.symlink(rgs, os.path.join(bin_dir, "rgs"))
-        env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin"))
-        env.pop("SHELL", None)
-        for path, reader in sources:
-            for kind, start, lines, keys in reader(path):
-                count += 1
-                where = f"{os.path.relpath(path, src)}:{start}"
-                scratch = os.path.join(tmp, f"run{count}")
-                shutil.copytree(os.path.join(src, "examples"), os.path.join(scratch, "examples"))
-                # What the README's commands name beside the examples: the golden runner
-                # and the program as the build leaves it.
-                os.makedirs(os.path.join(scratch, "tests"))
-                shutil.copy(os.path.join(src, "tests", "run_golden.py"), os.path.join(scratch, "tests"))
-                os.makedirs(os.path.join(scratch, "build"))
-                os.symlink(rgs, os.path.join(scratch, "build", "rgs"))
-                if kind == "shell":
-                    lines = [unroff(l) for l in lines] if reader is man_blocks else lines
-                    problems += run_shell(lines, where, env, scratch)
-                elif path.endswith(".7"):
-                    problems += run_script(lines, keys, where, rgs, scratch)
+        env = tool_bin(os.path.join(tmp, "bin"), rgs, os.path.join(src, "tools", "rgs_test.py"))
+        for kind, start, lines, keys in readme_blocks(os.path.join(src, "README.md")):
+            count += 1
+            scratch = os.path.join(tmp, f"readme-{count}")
+            shutil.copytree(os.path.join(src, "examples"), os.path.join(scratch, "examples"))
+            problems += run_shell(lines, f"README.md:{start}", env, scratch)
+        for page in pages:
+            n, found = run_man_page(page, None, rgs, env, os.path.join(src, "examples"), tmp)
+            count += n
+            problems += found
     if count == 0:
         problems.append("no examples found")
     for p in problems:

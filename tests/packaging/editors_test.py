@@ -249,7 +249,8 @@ def install(build, prefix):
 # Command lines typed so far, and the answers the completion must give, in any order.
 BASH_CASES = [
     ("rgs --col", ["--columns"]),
-    ("rgs --", ["--columns", "--wav", "--trace", "--check", "--help", "--version"]),
+    ("rgs --", ["--columns", "--wav", "--trace", "--errors=exit", "--check", "--help", "--version"]),
+    ("rgs --err", ["--errors=exit"]),
     ("rgs --columns ", ["40", "80"]),
     ("rgs --columns 4", ["40"]),
     ("rgs --columns=", ["40", "80"]),
@@ -317,6 +318,8 @@ ZSH_CASES = [
     ("rgs --columns=4", "rgs --columns=40 "),
     ("rgs --columns 8", "rgs --columns 80 "),
     ("rgs --he", "rgs --help "),
+    ("rgs --err", "rgs --errors="),
+    ("rgs --errors=", "rgs --errors=exit "),
     ("rgs c", "rgs c.Rgs "),
     ("rgs --check a.rgs c", "rgs --check a.rgs c.Rgs "),
     ("rgs sub/", "rgs sub/deep.rgs "),
@@ -334,7 +337,8 @@ def zsh(build):
     with tempfile.TemporaryDirectory() as tmp:
         prefix, work = installed_with_files(build, tmp, "cat.txt")
         out = os.path.join(tmp, "lines")
-        vendor = os.path.join(prefix, "share", "zsh", "vendor-completions")
+        # Under a prefix other than /usr, the one zsh reads there.
+        vendor = os.path.join(prefix, "share", "zsh", "site-functions")
         p = subprocess.run(["zsh", "-f", os.path.join(HERE, "zsh_complete.zsh"), out, vendor]
                            + [typed for typed, _ in ZSH_CASES],
                            cwd=work, capture_output=True, text=True, timeout=120, env=dict(os.environ, HOME=tmp))

@@ -3,7 +3,9 @@
 
   package_test.py deb SRC        make deb; its name, control fields, dependencies and files;
                                  installed with dpkg -i into a scratch root, where rgs
-                                 --version and man -w work; removed again without a trace;
+                                 --version and man -w work and every example of the
+                                 installed manual pages runs as written in a copy of the
+                                 installed examples; removed again without a trace;
                                  lintian finds no error
   package_test.py uninstall SRC  make install PREFIX=P, then make uninstall leaves no file in P
   package_test.py configure SRC  a machine without GoogleTest configures the build all the same
@@ -20,6 +22,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "docs"))
+from doc_examples_test import run_man_page  # noqa: E402
 
 SKIP = 77
 
@@ -50,16 +55,33 @@ def build_deb(src, tmp):
 
 def expected_files(src):
     """What the package must hold, as paths below /."""
-    files = {"usr/bin/rgs", "usr/share/doc/rgs/copyright", "usr/share/doc/rgs/changelog.gz",
+    files = {"usr/bin/rgs", "usr/bin/rgs-test", "usr/share/doc/rgs/copyright", "usr/share/doc/rgs/changelog.gz",
              "usr/share/bash-completion/completions/rgs", "usr/share/zsh/vendor-completions/_rgs",
              "usr/share/rgs/vscode/package.json", "usr/share/rgs/vscode/language-configuration.json",
              "usr/share/rgs/vscode/syntaxes/rgs.tmLanguage.json"}
     files |= {f"usr/share/vim/vimfiles/{kind}/rgs.vim" for kind in ("ftdetect", "ftplugin", "syntax", "compiler")}
     for page in glob.glob(os.path.join(src, "doc", "*.[17]")):
         files.add(f"usr/share/man/man{page[-1]}/{os.path.basename(page)}.gz")
-    for example in glob.glob(os.path.join(src, "examples", "*.rgs")):
+    for example in glob.glob(os.path.join(src, "examples", "*.rgs")) + glob.glob(os.path.join(src, "examples", "*.keys")) + \
+            glob.glob(os.path.join(src, "examples", "*.out")):
         files.add(f"usr/share/doc/rgs/examples/{os.path.basename(example)}")
     return files
+
+
+def installed_examples(src, folder):
+    """The examples as installed in `folder`: a script with a shebang line can run as a
+    program, and no other file can."""
+    problems = []
+    for example in sorted(glob.glob(os.path.join(src, "examples", "*"))):
+        name = os.path.basename(example)
+        path = os.path.join(folder, name)
+        if not os.path.exists(path):
+            continue  # the list of files is checked on its own
+        with open(example, "rb") as f:
+            shebang = f.read(2) == b"#!"
+        if os.access(path, os.X_OK) != shebang:
+            problems.append(f"the installed {name} is mode {os.stat(path).st_mode & 0o777:o}")
+    return problems
 
 
 def files_below(root, skip=()):
@@ -128,6 +150,24 @@ def deb(src):
         # The first line is exactly "rgs X.Y.Z"; the build information follows it.
         if got.stdout.split("\n")[0] != f"rgs {version}" or got.returncode != 0:
             problems.append(f"installed rgs --version gave {got.stdout!r}, status {got.returncode}")
+        problems += installed_examples(src, os.path.join(root, "usr", "share", "doc", "rgs", "examples"))
+        # The manual pages' examples, as the pages tell: in a copy of the installed examples,
+        # with the installed programs first on PATH.
+        env = dict(os.environ, PATH=os.path.join(root, "usr", "bin") + os.pathsep + os.environ.get("PATH", ""))
+        env.pop("SHELL", None)
+        ran = 0
+        for page in sorted(glob.glob(os.path.join(root, "usr", "share", "man", "man*", "*.gz"))):
+            with gzip.open(page, "rt", encoding="utf-8") as f:
+                text = f.read()
+            n, found = run_man_page(page, text, os.path.join(root, "usr", "bin", "rgs"), env,
+                                    os.path.join(root, "usr", "share", "doc", "rgs", "examples"),
+                                    os.path.join(tmp, "examples"))
+            ran += n
+            problems += found
+        if ran == 0:
+            problems.append("the installed manual pages hold no examples")
+        if os.path.exists(os.path.join(tmp, "build", "bench")):
+            problems.append("make deb built the benchmarks, which the package does not hold")
         man_env = dict(os.environ, MANPATH=os.path.join(root, "usr", "share", "man"))
         for page in sorted(p for p in installed if p.startswith("usr/share/man/")):
             if not page.endswith(".gz"):
@@ -178,10 +218,19 @@ def uninstall(src):
         run(["cmake", "-S", src, "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DRGS_TESTS=OFF"])
         make(src, "install", f"BUILD={build}", f"PREFIX={prefix}")
         installed = files_below(prefix)
-        for must in ("bin/rgs", "share/man/man1/rgs.1", "share/doc/rgs/examples/menu.rgs",
-                     "share/vim/vimfiles/syntax/rgs.vim", "share/bash-completion/completions/rgs"):
+        # zsh reads share/zsh/site-functions under a prefix other than /usr.
+        for must in ("bin/rgs", "bin/rgs-test", "share/man/man1/rgs.1", "share/man/man1/rgs-test.1",
+                     "share/doc/rgs/examples/menu.rgs", "share/doc/rgs/examples/menu.keys",
+                     "share/vim/vimfiles/syntax/rgs.vim", "share/bash-completion/completions/rgs",
+                     "share/zsh/site-functions/_rgs"):
             if must not in installed:
                 problems.append(f"make install put no {must} into the prefix")
+        problems += installed_examples(src, os.path.join(prefix, "share", "doc", "rgs", "examples"))
+        # The runner installed beside rgs finds it there.
+        p = subprocess.run([os.path.join(prefix, "bin", "rgs-test"), os.path.join(prefix, "share", "doc", "rgs", "examples")],
+                           capture_output=True, text=True, env=dict(os.environ, PATH="/usr/bin:/bin"))
+        if p.returncode != 0 or not p.stdout.endswith(" passed, 0 failed\n"):
+            problems.append(f"the installed rgs-test on the installed examples: status {p.returncode}\n{p.stdout}{p.stderr}")
         make(src, "uninstall", f"BUILD={build}")
         left = files_below(prefix)
         if left:
