@@ -34,7 +34,7 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from run_golden import decode_keys  # noqa: E402
 
-ROFF_ESCAPES = [("\\-", "-"), ("\\(aq", "'"), ("\\(dq", '"'), ("\\(rs", "\\"), ("\\e", "\\"),
+ROFF_ESCAPES = [("\\~", "\u00a0"), ("\\-", "-"), ("\\(aq", "'"), ("\\(dq", '"'), ("\\(rs", "\\"), ("\\e", "\\"),
                 ("\\&", ""), ("\\(->", "\u2192"), ("\\ ", " "), ("\\('e", "\u00e9")]
 
 
@@ -135,7 +135,7 @@ def run_script(lines, keys, where, rgs, scratch):
     script, want = [], []
     for line in lines:
         left, arrow, right = line.partition("\\(->")
-        left = unroff(left).rstrip()
+        left = unroff(left).rstrip(" ")  # a no-break space at the end is a character
         if left:
             script.append(left)
         if arrow:
