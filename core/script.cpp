@@ -121,6 +121,7 @@ void OpenForReal() {
     sf.block.replace(0, sf.ahead.size(), sf.ahead);
     sf.pos = 0;
     sf.len = sf.ahead.size();
+    sf.ahead.clear();
     sf.ended = sf.skip_rest = sf.lf_pending = false;
     return;
   }

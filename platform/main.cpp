@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   HoldClosedStandardFds();
   host = PosixHost();
   Options opt = StartupArgs(argc, argv);
-  // The language server's entry: it answers on standard input and output until the end.
+  // --lsp hands the process to the language server; a build without one refuses it.
   if (opt.lsp) UsageError("option --lsp: this rgs is built without the language server", false);
   if (opt.check) EndPrinted(RunCheck(opt.checked));
   StartupScriptArgument(opt);

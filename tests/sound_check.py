@@ -43,21 +43,24 @@ def run(rgs, folder, lines, args=(), env_extra=None):
     return elapsed, usage.ru_utime + usage.ru_stime
 
 
-def ctrl_c_in_terminal(rgs, folder, lines, after):
-    """Runs a script on a pseudo-terminal, types a key and Ctrl+C after `after` seconds;
-    returns the exit status, the seconds the run took and what it drew."""
-    with open(os.path.join(folder, "t.rgs"), "wb") as f:
-        f.write(b"".join(line.encode() + b"\r\n" for line in lines))
+def in_terminal(rgs, folder, args, keys, after, prompt=None, limit=20):
+    """Runs rgs with `args` on a pseudo-terminal and types `keys` `after` seconds after the
+    start, or after `prompt` has shown when one is given; returns the exit status, the
+    seconds the run took and what it drew (a run still going at `limit` is killed)."""
     pid, fd = pty.fork()
     if pid == 0:
         os.chdir(folder)
-        os.execv(rgs, [rgs, "t.rgs"])
+        os.environ.setdefault("TERM", "xterm")
+        os.execv(rgs, [rgs] + args)
     started = time.monotonic()
+    shown = None if prompt else started
     out = bytearray()
     typed = False
-    while time.monotonic() - started < 5:
-        if not typed and time.monotonic() - started >= after:
-            os.write(fd, b"x\x03")
+    while time.monotonic() - started < limit:
+        if shown is None and prompt in out:
+            shown = time.monotonic()
+        if not typed and shown is not None and time.monotonic() - shown >= after:
+            os.write(fd, keys)
             typed = True
         ready, _, _ = select.select([fd], [], [], 0.05)
         if ready:
@@ -68,9 +71,18 @@ def ctrl_c_in_terminal(rgs, folder, lines, after):
             if not data:
                 break
             out += data
+    else:
+        os.kill(pid, 9)
     _, status = os.waitpid(pid, 0)
     os.close(fd)
     return os.waitstatus_to_exitcode(status), time.monotonic() - started, bytes(out)
+
+
+def ctrl_c_in_terminal(rgs, folder, lines, after):
+    """A script on a pseudo-terminal, with a key and Ctrl+C typed after `after` seconds."""
+    with open(os.path.join(folder, "t.rgs"), "wb") as f:
+        f.write(b"".join(line.encode() + b"\r\n" for line in lines))
+    return in_terminal(rgs, folder, ["t.rgs"], b"x\x03", after, limit=5)
 
 
 def sample(unit):
@@ -128,33 +140,8 @@ def wall_clock_in_a_terminal(rgs, folder):
     lines = ["GETKEY 1 Key:", "BEEP", "STOP"]
     with open(os.path.join(folder, "late.rgs"), "wb") as f:
         f.write(b"".join(line.encode() + b"\r\n" for line in lines))
-    pid, fd = pty.fork()
-    if pid == 0:
-        os.chdir(folder)
-        os.environ.setdefault("TERM", "xterm")
-        os.execv(rgs, [rgs, "--wav", "late_tty.wav", "late.rgs"])
     # The key goes half a second after the prompt shows, which is after the clock started.
-    shown, typed, out = None, False, b""
-    started = time.monotonic()
-    while time.monotonic() - started < 20:
-        if shown is None and b"Key:" in out:
-            shown = time.monotonic()
-        if shown is not None and not typed and time.monotonic() - shown >= 0.5:
-            os.write(fd, b"k")
-            typed = True
-        ready, _, _ = select.select([fd], [], [], 0.05)
-        if ready:
-            try:
-                data = os.read(fd, 4096)
-            except OSError:
-                break
-            if not data:
-                break
-            out += data
-    else:
-        os.kill(pid, 9)
-    os.waitpid(pid, 0)
-    os.close(fd)
+    in_terminal(rgs, folder, ["--wav", "late_tty.wav", "late.rgs"], b"k", 0.5, prompt=b"Key:")
     p = subprocess.Popen([rgs, "--wav", "late_pipe.wav", "late.rgs"], cwd=folder, stdin=subprocess.PIPE,
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(0.5)
