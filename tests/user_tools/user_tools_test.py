@@ -7,6 +7,8 @@
   user_tools_test.py install BUILD SRC  cmake --install into a temporary prefix
   user_tools_test.py man RGS SRC        groff lint of doc/rgs.1; every option of --help in it
   user_tools_test.py clean RGS DIR      every DIR/*.rgs passes --check with no finding
+  user_tools_test.py rgs_test RGS SRC   rgs-test on passing, failing and recorded cases: its
+                                       last line and exit status
 """
 import glob
 import os
@@ -114,10 +116,52 @@ def clean(rgs, folder):
     return problems
 
 
+def rgs_test(rgs, src):
+    """rgs-test's verdicts: what it prints last and its status, for cases that pass, fail,
+    are recorded and then pass, and for a usage error."""
+    problems = []
+    runner = [sys.executable, os.path.join(src, "tools", "rgs_test.py"), "--rgs", rgs]
+    with tempfile.TemporaryDirectory() as tmp:
+        cases = {"good.rgs": b"DISPLAY good\r\nSTOP\r\n", "good.out": b"good\n" + b"\n" * 24,
+                 "bad.rgs": b"DISPLAY bad\r\nSTOP\r\n", "bad.out": b"not what it shows\n",
+                 "sub/err.rgs": b"GETNUM 1 N\r\nDIV 1 0\r\nSTOP\r\n", "sub/err.keys": b"0\\r",
+                 "sub/err.args": b"--errors=exit\n{script}\n"}
+        os.mkdir(os.path.join(tmp, "sub"))
+        for name, data in cases.items():
+            with open(os.path.join(tmp, name), "wb") as f:
+                f.write(data)
+
+        def run(*args):
+            p = subprocess.run(runner + list(args), cwd=tmp, capture_output=True, text=True, timeout=120)
+            last = p.stdout.rstrip("\n").split("\n")[-1]
+            return p.returncode, last, p.stdout + p.stderr
+
+        steps = [
+            # The folder's cases, in subfolders too: the error case has nothing recorded yet.
+            ((), 1, "1 passed, 2 failed"),
+            (("good.rgs",), 0, "1 passed, 0 failed"),
+            (("--update", "sub"), 0, "1 recorded"),
+            (("sub",), 0, "1 passed, 0 failed"),
+            (("bad.rgs", "sub/err.rgs"), 1, "1 passed, 1 failed"),
+            (("nothing.rgs",), 2, None),
+            (("--bogus",), 2, None),
+        ]
+        for args, status, last in steps:
+            got_status, got_last, out = run(*args)
+            if got_status != status or (last is not None and got_last != last):
+                problems.append(f"rgs-test {' '.join(args)}: status {got_status}, last line {got_last!r}\n{out}")
+        # What --update recorded: the status and standard error a run with --errors=exit gives.
+        for name, want in (("sub/err.status", "4\n"), ("sub/err.err", "rgs: err.rgs:2: error 11: Division by zero\n")):
+            got = read(os.path.join(tmp, name), b"").decode()
+            if got != want:
+                problems.append(f"rgs-test --update wrote {name} as {got!r}, not {want!r}")
+    return problems
+
+
 def main():
     mode, a, b = sys.argv[1:4]
     a, b = os.path.abspath(a), os.path.abspath(b)
-    problems = {"trace": trace, "install": install, "man": man, "clean": clean}[mode](a, b)
+    problems = {"trace": trace, "install": install, "man": man, "clean": clean, "rgs_test": rgs_test}[mode](a, b)
     if mode == "trace":
         problems += trace_while_waiting(a)
     for p in problems:
