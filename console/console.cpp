@@ -101,8 +101,7 @@ void ClearScreen() {
 }
 
 void MoveCursor(int row, int col) {
-  if (row != -32768 && (row < 1 || row > kRows)) Raise(ErrorCode::kIllegalFunctionCall);
-  if (col != -32768 && (col < 1 || col > con.width)) Raise(ErrorCode::kIllegalFunctionCall);
+  if (!CursorFits(row, col, con.width)) Raise(ErrorCode::kIllegalFunctionCall);
   if (row != -32768) con.row = row;
   if (col != -32768) con.col = col;
   con.deferred = false;

@@ -31,6 +31,10 @@ void PrintText(std::string_view text);  // line-fit rule, then PutChar for each 
 void NewLine();
 void ClearScreen();
 void MoveCursor(int row, int col);  // -32768 keeps a coordinate; out of range raises 5
+// True when MoveCursor takes the coordinates on a console of this width.
+inline bool CursorFits(int row, int col, int width) {
+  return (row == -32768 || (row >= 1 && row <= kRows)) && (col == -32768 || (col >= 1 && col <= width));
+}
 int CursorRow();
 int CursorColumn();
 void CursorBack();      // one cell back, carrying out an owed scroll first (line editing)

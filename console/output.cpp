@@ -58,16 +58,11 @@ void CmdSnsdisp() {
 
 void CmdClr() { ClearScreen(); }
 
-namespace {
-
-// Rounds to a 16-bit whole number, ties to even; outside the range is an overflow.
 int ToInt16(float v) {
   float r = std::nearbyint(v);
   if (!(r >= -32768.0f && r <= 32767.0f)) Raise(ErrorCode::kOverflow);
   return static_cast<int>(r);
 }
-
-}  // namespace
 
 void CmdCurpos() {
   WordOf(2);

@@ -15,3 +15,7 @@ struct NumberBetweenTexts {
   int reg;  // -1 when word 3 names no numeric register
 };
 NumberBetweenTexts NumberBetweenTextsOperands();
+
+// CURPOS's reading of a coordinate: rounded to a whole number, ties to even; a value
+// outside the 16-bit range raises error 6.
+int ToInt16(float v);

@@ -102,15 +102,19 @@ LineScan ScanLine(std::string_view piece, char line_end) {
   return s;
 }
 
-void SplitScript(std::string_view bytes, const ScriptFormat& f, std::string& text, std::vector<LineSpan>& lines) {
+void SplitScript(std::string_view bytes, const ScriptFormat& f, std::string& text, std::vector<LineSpan>& lines,
+                 std::vector<LineSpan>* in_bytes) {
   bytes = UpToCtrlZ(bytes);
-  bytes.remove_prefix(std::min(f.skip, bytes.size()));
+  size_t skip = std::min(f.skip, bytes.size());
+  bytes.remove_prefix(skip);
   text.clear();
   lines.clear();
+  if (in_bytes) in_bytes->clear();
   if (!f.utf8) text.assign(bytes);
   size_t pos = 0, n = bytes.size();
   while (pos < n) {
     LineScan s = ScanLine(bytes.substr(pos), f.line_end);
+    if (in_bytes) in_bytes->push_back({static_cast<uint32_t>(skip + pos), static_cast<uint32_t>(s.size)});
     if (f.utf8) {
       size_t start = text.size();
       AppendDecoded(text, bytes.substr(pos, s.size));
@@ -163,7 +167,7 @@ std::string_view FirstFive(std::string_view line) {
 }
 
 bool MarkerMatches(std::string_view line, std::string_view marker, std::string_view label, MatchRule rule) {
-  if (rule == MatchRule::kFirstFive) line = FirstFive(line);
+  line = MarkerPart(line, rule);
   return line.size() == marker.size() + label.size() && line.substr(0, marker.size()) == marker &&
          line.substr(marker.size()) == label;
 }

@@ -60,8 +60,10 @@ struct LineSpan {
 
 // A whole file's lines in the given format: `text` receives the lines' text (decoded
 // when the file is UTF-8) and `lines` where each line stands in it. Bytes after a
-// Ctrl-Z are dropped; the last line needs no line end.
-void SplitScript(std::string_view bytes, const ScriptFormat& f, std::string& text, std::vector<LineSpan>& lines);
+// Ctrl-Z are dropped; the last line needs no line end. `in_bytes`, when given, receives
+// where each line's own bytes stand in `bytes` (for an editor, which shows the file).
+void SplitScript(std::string_view bytes, const ScriptFormat& f, std::string& text, std::vector<LineSpan>& lines,
+                 std::vector<LineSpan>* in_bytes = nullptr);
 
 // Appends a line of UTF-8 as code page 437: each character becomes its code by the
 // host's glyph table, `?` when it has none; a byte that starts no valid sequence stays
@@ -83,6 +85,11 @@ enum class MatchRule {
 
 // The part of a line that the first-five-characters rule compares.
 std::string_view FirstFive(std::string_view line);
+// The part of a line that `rule` compares with marker + label: the whole line, or its
+// first five characters without trailing blanks.
+inline std::string_view MarkerPart(std::string_view line, MatchRule rule) {
+  return rule == MatchRule::kFirstFive ? FirstFive(line) : line;
+}
 
 // True when `line` is the marker line for marker + label under `rule`.
 bool MarkerMatches(std::string_view line, std::string_view marker, std::string_view label, MatchRule rule);

@@ -31,10 +31,11 @@ std::vector<std::string> Split(const std::string& text) {
 }
 
 // The lines of a file of these bytes in its format, each a string of its own.
-std::vector<std::string> LinesIn(std::string_view bytes, const ScriptFormat& format) {
+std::vector<std::string> LinesIn(std::string_view bytes, const ScriptFormat& format,
+                                 std::vector<LineSpan>* in_bytes = nullptr) {
   std::string text;
   std::vector<LineSpan> spans;
-  SplitScript(bytes, format, text, spans);
+  SplitScript(bytes, format, text, spans, in_bytes);
   std::vector<std::string> lines;
   lines.reserve(spans.size());
   for (const LineSpan& span : spans) lines.emplace_back(text, span.start, span.size);
@@ -45,7 +46,9 @@ std::vector<std::string> LinesIn(std::string_view bytes, const ScriptFormat& for
 
 void Checker::ReadLines(std::string_view bytes) {
   format = regular ? FormatOf(bytes) : kStreamFormat;
-  for (std::string& raw : LinesIn(bytes, format)) {
+  std::vector<std::string> raws = LinesIn(bytes, format, &in_bytes);
+  lines.reserve(raws.size());
+  for (std::string& raw : raws) {
     CheckLine line;
     line.too_long = raw.size() > kMaxString;
     if (!line.too_long) {
@@ -58,8 +61,8 @@ void Checker::ReadLines(std::string_view bytes) {
     }
     line.raw = std::move(raw);
     size_t i = lines.size();
-    whole[line.raw].push_back(i);
-    five[std::string(FirstFive(line.raw))].push_back(i);
+    whole[std::string(MarkerPart(line.raw, MatchRule::kWholeLine))].push_back(i);
+    five[std::string(MarkerPart(line.raw, MatchRule::kFirstFive))].push_back(i);
     lines.push_back(std::move(line));
   }
 }
@@ -69,7 +72,7 @@ void Checker::CheckText() {
   for (size_t i = 0; i < lines.size(); ++i)
     if (format.line_end == '\r' && lines[i].raw.find('\n') != std::string::npos)
       Add(i, "line feed inside the line: in a file with carriage returns only a CR ends a line "
-             "(a line added with echo?)");
+             "(a line added with echo?)", Severity::kWarning, "line-feed-in-line");
   if (format.utf8) return;
   // In a file read as code page 437 (the lines are its bytes), UTF-8 text shows as
   // two or three characters each: name the first, and why the file is not UTF-8.
@@ -83,7 +86,7 @@ void Checker::CheckText() {
                     : bad < lines.size() ? "line " + std::to_string(bad + 1) + " holds a byte that is not UTF-8"
                                          : "it is not UTF-8 throughout";
   Add(first, "the line holds UTF-8 text, but the file is read as code page 437 because " + why +
-                 ": each UTF-8 character shows as two or more characters");
+                 ": each UTF-8 character shows as two or more characters", Severity::kWarning, "utf8-as-cp437");
 }
 
 void Checker::Run(std::string_view bytes) {
@@ -91,14 +94,19 @@ void Checker::Run(std::string_view bytes) {
   CheckText();
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].too_long) {
-      Add(i, "the line is longer than " + std::to_string(kMaxString) + " characters: reading it raises error 15");
+      Add(i, "the line is longer than " + std::to_string(kMaxString) + " characters: reading it raises error 15",
+          Severity::kError, "line-too-long");
       continue;
     }
     CheckCommandWord(i);
     CheckOperands(i);
+    CheckAlwaysFails(i);
   }
   CheckLabels();
+  Walk();
   CheckStop();
+  CheckUnreachable();
+  CheckUnusedMarkers();
   std::stable_sort(found.begin(), found.end(), [](const Finding& a, const Finding& b) { return a.line < b.line; });
 }
 
@@ -149,9 +157,13 @@ int CheckOne(const std::string& name) {
                  why.c_str(), e.code);
     return 2;
   }
-  std::vector<Finding> found = CheckScript(bytes, regular);
-  for (const Finding& f : found) std::printf("%s:%ld: %s\n", path.c_str(), f.line, f.text.c_str());
-  return found.empty() ? 0 : 1;
+  int status = 0;
+  for (const Finding& f : CheckScript(bytes, regular)) {
+    bool hint = f.severity == Severity::kHint;
+    std::printf("%s:%ld: %s%s\n", path.c_str(), f.line, hint ? "hint: " : "", f.text.c_str());
+    if (!hint) status = 1;
+  }
+  return status;
 }
 
 }  // namespace

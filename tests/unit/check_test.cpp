@@ -19,7 +19,7 @@ TEST(CheckFindings, NoneForWhatTheInterpreterAccepts) {
       "SETSTR a GOTO nowhere\r\nSTOP",
       "EXEC set 99 1\r\nSTOP",
       "GOTO end\r\nLBLend\r\nSTOP",
-      "GOTO end\r\nSTOP\r\nLBLend\r\nGOTO end2\r\nLBLend2\r\nSTOP",
+      "GOTO end\r\nREM skipped\r\nLBLend\r\nGOTO end2\r\nLBLend2\r\nSTOP",
       "GOTO x\r\nlblx\r\nLBLx\r\nSTOP",                  // a marker the search skips is no command either
       "FORab 1 1 3\r\nNEXT ab 1\r\nSTOP",
       "FORx 1 1 3\r\nNEXT x 1\r\nSTOP",
@@ -30,7 +30,7 @@ TEST(CheckFindings, NoneForWhatTheInterpreterAccepts) {
       "GETKEY a\r\nGETKEY 5\r\nSTOP",
       "SWAPSTR a word\r\nSNSDISP word 1 word\r\nSTOP",
       "WHILE 1 0\r\nSTOP",                                 // its label is taken only when the loop ends
-      "IFSTR a x\r\nSTOP\r\nLBLx",
+      "IFSTR a x\r\nSTOP\r\nLBLx\r\nSTOP",
       "#!/usr/bin/env rgs\nSTOP\n",                       // a shebang line, LF line ends
       "#!/usr/bin/env rgs\r\nSTOP\r\n",
       "DISPLAY \xc9\xcd\xbb\r\nDISPLAY \xc8\xb3\xcd\xbc\r\nSTOP",  // box bytes, some UTF-8 by chance
