@@ -5,6 +5,7 @@ FUZZ_BUILD ?= build-fuzz
 MEMCHECK_BUILD ?= build-memcheck
 WEB_BUILD  ?= build-web
 WEB_TREE   ?= build-web-tree
+VSIX_BUILD ?= build-vsix
 DEB_BUILD  ?= build-deb
 DEB_OUT    ?= .
 FUZZ_SECONDS ?= 60
@@ -15,13 +16,13 @@ BUILD_PACKAGES = cmake make g++ libasound2-dev nlohmann-json3-dev
 DEB_PACKAGES   = dpkg-dev file
 TEST_PACKAGES  = clang libgtest-dev libgmock-dev googletest python3 python3-pyte tmux \
                  groff-base libclang-rt-14-dev libbenchmark-dev procps \
-                 lintian man-db vim bash-completion zsh nodejs bindfs chromium firefox-esr python3-websocket
+                 lintian man-db vim neovim bash-completion zsh nodejs bindfs chromium firefox-esr python3-websocket
 # The web edition: Debian's emscripten, whose optimizer needs acorn from Debian's node modules,
 # and the console fonts the page's font is drawn from.
 WEB_PACKAGES   = cmake make python3 emscripten node-acorn nodejs console-setup-linux
 NODE_MODULES   = /usr/share/nodejs:/usr/lib/nodejs
 
-.PHONY: all run test deps test-deps unit install uninstall deb clean fuzz memcheck stress web
+.PHONY: all run test deps test-deps unit install uninstall deb clean fuzz memcheck stress web vsix
 
 all: $(BUILD)/rgs
 
@@ -52,6 +53,17 @@ test-deps:
 
 run: deps all
 	$(BUILD)/rgs examples/demo.rgs
+
+# The VS Code extension as a package, $(VSIX_BUILD)/rgs-VERSION.vsix: editors/vscode with
+# its language client from npm (the versions of its lock file), packed by @vscode/vsce.
+vsix:
+	$(call install_missing,nodejs,npm)
+	rm -rf $(VSIX_BUILD)/extension
+	mkdir -p $(VSIX_BUILD)
+	cp -r editors/vscode $(VSIX_BUILD)/extension
+	cd $(VSIX_BUILD)/extension && npm ci --no-audit --no-fund --loglevel=error && \
+	  npx vsce package --allow-missing-repository --skip-license \
+	    --out ../rgs-$$(node -p 'require("./package.json").version').vsix
 
 # The web edition into build-web/: the page (index.html) and rgs-node.js for Node.js; the
 # build's own files go to build-web-tree/, the page's npm packages (the editor and its
@@ -126,6 +138,6 @@ deb:
 	cp $(DEB_BUILD)/rgs_*.deb $(DEB_OUT)/
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(MEMCHECK_BUILD) $(DEB_BUILD) $(WEB_BUILD) $(WEB_TREE) rgs_*.deb
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(MEMCHECK_BUILD) $(DEB_BUILD) $(WEB_BUILD) $(WEB_TREE) $(VSIX_BUILD) rgs_*.deb
 
 FORCE:

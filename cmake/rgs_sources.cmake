@@ -27,3 +27,15 @@ function(rgs_sources out)
   list(FILTER found EXCLUDE REGEX ".*_test\\.cpp$")
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
+
+# The language server's command reference is rgs-script(7) itself: the page is compiled
+# into the program as text, written again whenever the page changes. The file's name
+# into `out`.
+function(rgs_manual_source out)
+  set(page ${RGS_ROOT}/doc/rgs-script.7)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${page})
+  file(READ ${page} RGS_MANUAL_TEXT)
+  set(generated ${CMAKE_BINARY_DIR}/generated/script_manual.cpp)
+  configure_file(${RGS_ROOT}/cmake/script_manual.cpp.in ${generated} @ONLY)
+  set(${out} ${generated} PARENT_SCOPE)
+endfunction()

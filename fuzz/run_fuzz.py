@@ -17,9 +17,9 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-TARGETS = ["number_reader", "number_field", "number_text", "keys", "interpreter", "check"]
+TARGETS = ["number_reader", "number_field", "number_text", "keys", "interpreter", "check", "lsp"]
 MAX_LEN = {"number_text": 4, "interpreter": 4096, "keys": 512, "number_reader": 256,
-           "number_field": 256, "check": 4096}
+           "number_field": 256, "check": 4096, "lsp": 8192}
 
 sys.path.insert(0, os.path.join(ROOT, "tests"))
 from run_golden import decode_keys  # noqa: E402

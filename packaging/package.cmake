@@ -19,13 +19,19 @@ endforeach()
 # rgs-test, the golden runner for script authors.
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/rgs_test.py DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME rgs-test)
 
-# Vim finds these through Debian's /usr/share/vim/vimfiles; VS Code takes the folder
-# share/rgs/vscode as an extension.
+# Vim finds these through Debian's /usr/share/vim/vimfiles, Neovim through
+# /usr/share/nvim/site, where the Lua file type plugin starts the language server too. VS
+# Code takes the folder share/rgs/vscode as an extension (highlighting; the language
+# client comes with the package make vsix builds).
 foreach(kind ftdetect ftplugin syntax compiler)
   install(FILES ${CMAKE_SOURCE_DIR}/editors/vim/${kind}/rgs.vim
           DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/vimfiles/${kind})
+  install(FILES ${CMAKE_SOURCE_DIR}/editors/vim/${kind}/rgs.vim
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/nvim/site/${kind})
 endforeach()
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/editors/vscode/ DESTINATION ${CMAKE_INSTALL_DATADIR}/rgs/vscode)
+install(FILES ${CMAKE_SOURCE_DIR}/editors/vim/ftplugin/rgs.lua DESTINATION ${CMAKE_INSTALL_DATADIR}/nvim/site/ftplugin)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/editors/vscode/ DESTINATION ${CMAKE_INSTALL_DATADIR}/rgs/vscode
+        PATTERN package-lock.json EXCLUDE PATTERN .vscodeignore EXCLUDE PATTERN node_modules EXCLUDE)
 install(FILES ${CMAKE_SOURCE_DIR}/completions/rgs.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME rgs)
 # zsh looks in share/zsh/vendor-completions under /usr, where the package puts it, and in
@@ -52,8 +58,9 @@ static checker (--check), a trace of every statement and WAV rendering of the
 speaker.
 .
 The package also holds rgs-test, which runs scripts against their recorded
-keys and transcripts, the example scripts, the Vim syntax, file type and
-compiler files, a VS Code grammar and bash and zsh completion.")
+keys and transcripts, the example scripts, the Vim and Neovim syntax, file type
+and compiler files (Neovim starts the language server, rgs --lsp, for scripts), a
+VS Code grammar and bash and zsh completion.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "rgs maintainers <maintainers@users.noreply.c-seed-7afff70e.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION interpreters)

@@ -13,6 +13,7 @@
 #include "core/script.h"
 #include "diagnostics/check.h"
 #include "platform/key_bytes.h"
+#include "platform/lsp_main.h"
 #include "platform/posix_host.h"
 #include "platform/terminal.h"
 #include "run/finish.h"
@@ -42,8 +43,8 @@ int main(int argc, char** argv) {
   HoldClosedStandardFds();
   host = PosixHost();
   Options opt = StartupArgs(argc, argv);
-  // --lsp hands the process to the language server; a build without one refuses it.
-  if (opt.lsp) UsageError("option --lsp: this rgs is built without the language server", false);
+  // --lsp hands the process to the language server, which answers until the editor's exit.
+  if (opt.lsp) EndPrinted(RunLanguageServer());
   if (opt.check) EndPrinted(RunCheck(opt.checked));
   StartupScriptArgument(opt);
   // Both sides terminals: the console is drawn on the terminal. Keys from a terminal

@@ -19,8 +19,9 @@ LAYERS = {
     "control": ["console", "numeric", "core", "contract"],
     "text": ["console", "numeric", "core", "contract"],
     "diagnostics": ["control", "text", "console", "numeric", "core", "contract"],
+    "lsp": ["diagnostics", "control", "text", "console", "numeric", "core", "contract"],
     "run": ["diagnostics", "control", "text", "console", "numeric", "core", "contract"],
-    "platform": ["run", "diagnostics", "control", "text", "console", "numeric", "core", "contract"],
+    "platform": ["run", "lsp", "diagnostics", "control", "text", "console", "numeric", "core", "contract"],
     "web": ["run", "diagnostics", "control", "text", "console", "numeric", "core", "contract"],
 }
 # The web edition runs the POSIX file code on emscripten's file system: those two headers

@@ -10,6 +10,8 @@
                                     bash-completion loads it: complete -p, then its answers
   editors_test.py zsh BUILD         the zsh completion, found by compinit in an install, typed
                                     into zsh on a pseudo-terminal
+  editors_test.py vsix SRC          make vsix: the package's manifest names the grammar and the
+                                    language server, and holds the language client
 
 Exits 77 (skipped) only when a program the check needs is missing; make test-deps
 installs them all.
@@ -21,6 +23,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SKIP = 77
@@ -351,6 +354,50 @@ def zsh(build):
     return report(problems)
 
 
+def vsix(src):
+    for tool in ("node", "npm", "make"):
+        if not shutil.which(tool):
+            print(f"skipped: {tool} is not installed (make test-deps installs it)")
+            return SKIP
+    problems = []
+    with open(os.path.join(src, "editors", "vscode", "package.json")) as f:
+        version = json.load(f)["version"]
+    with tempfile.TemporaryDirectory() as tmp:
+        p = subprocess.run(["make", "--no-print-directory", "-C", src, "vsix", f"VSIX_BUILD={tmp}"],
+                           capture_output=True, text=True, timeout=600)
+        path = os.path.join(tmp, f"rgs-{version}.vsix")
+        if p.returncode != 0 or not os.path.exists(path):
+            return report([f"make vsix failed (status {p.returncode}):\n{p.stdout}{p.stderr}"])
+        with zipfile.ZipFile(path) as z:
+            names = set(z.namelist())
+            manifest = z.read("extension.vsixmanifest").decode()
+            package = json.loads(z.read("extension/package.json"))
+            main = os.path.normpath(os.path.join("extension", package.get("main", "")))
+            extension = z.read(main).decode() if main in names else ""
+            grammars = package.get("contributes", {}).get("grammars", [])
+            for g in grammars:
+                grammar = os.path.normpath(os.path.join("extension", g["path"]))
+                if grammar not in names:
+                    problems.append(f"the grammar {g['path']} is not in the package")
+                elif json.loads(z.read(grammar)).get("scopeName") != g.get("scopeName"):
+                    problems.append(f"the grammar {g['path']} is not of scope {g.get('scopeName')}")
+            client = "extension/node_modules/vscode-languageclient/package.json"
+            client_version = json.loads(z.read(client))["version"] if client in names else None
+    if f'Id="rgs"' not in manifest or f'Version="{version}"' not in manifest:
+        problems.append(f"the manifest does not name rgs {version}:\n{manifest}")
+    if [g.get("language") for g in grammars] != ["rgs"]:
+        problems.append(f"the package's grammars: {grammars}")
+    if package.get("activationEvents") != ["onLanguage:rgs"]:
+        problems.append(f"activation events: {package.get('activationEvents')}")
+    # The server: rgs --lsp, started by the language client the package holds.
+    if "'--lsp'" not in extension or "vscode-languageclient/node" not in extension:
+        problems.append(f"{main} does not start rgs --lsp through the language client")
+    if client_version != package["dependencies"]["vscode-languageclient"]:
+        problems.append(f"the package holds vscode-languageclient {client_version}, not "
+                        f"{package['dependencies']['vscode-languageclient']}")
+    return report(problems)
+
+
 def report(problems):
     for problem in problems:
         print(problem)
@@ -360,7 +407,7 @@ def report(problems):
 def main():
     mode = sys.argv[1]
     args = [os.path.abspath(a) for a in sys.argv[2:]]
-    sys.exit({"highlight": highlight, "compiler": compiler, "bash": bash, "zsh": zsh}[mode](*args))
+    sys.exit({"highlight": highlight, "compiler": compiler, "bash": bash, "zsh": zsh, "vsix": vsix}[mode](*args))
 
 
 if __name__ == "__main__":

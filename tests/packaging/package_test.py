@@ -58,8 +58,10 @@ def expected_files(src):
     files = {"usr/bin/rgs", "usr/bin/rgs-test", "usr/share/doc/rgs/copyright", "usr/share/doc/rgs/changelog.gz",
              "usr/share/bash-completion/completions/rgs", "usr/share/zsh/vendor-completions/_rgs",
              "usr/share/rgs/vscode/package.json", "usr/share/rgs/vscode/language-configuration.json",
-             "usr/share/rgs/vscode/syntaxes/rgs.tmLanguage.json"}
-    files |= {f"usr/share/vim/vimfiles/{kind}/rgs.vim" for kind in ("ftdetect", "ftplugin", "syntax", "compiler")}
+             "usr/share/rgs/vscode/syntaxes/rgs.tmLanguage.json", "usr/share/rgs/vscode/extension.js",
+             "usr/share/rgs/vscode/README.md", "usr/share/nvim/site/ftplugin/rgs.lua"}
+    for editor in ("vim/vimfiles", "nvim/site"):
+        files |= {f"usr/share/{editor}/{kind}/rgs.vim" for kind in ("ftdetect", "ftplugin", "syntax", "compiler")}
     for page in glob.glob(os.path.join(src, "doc", "*.[17]")):
         files.add(f"usr/share/man/man{page[-1]}/{os.path.basename(page)}.gz")
     for example in glob.glob(os.path.join(src, "examples", "*.rgs")) + glob.glob(os.path.join(src, "examples", "*.keys")) + \
