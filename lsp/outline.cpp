@@ -83,13 +83,16 @@ std::vector<Symbol> Symbols(const Document& doc) {
     s.selection = LineRange(doc, loop.head, word.from, word.to);
     nodes.push_back({loop.first, loop.last, std::move(s), {}});
   }
+  std::vector<size_t> landing(check.lines.size());  // the jumps that land on each line
+  for (const CheckLine& line : check.lines)
+    if (line.lands >= 0) ++landing[static_cast<size_t>(line.lands)];
   for (size_t i = 0; i < check.lines.size(); ++i) {
     MarkerInfo info;
     if (heads[i] || check.lines[i].cmd || !MarkerAt(check.lines[i], info)) continue;
     Symbol s;
     s.kind = SymbolKind::kMarker;
     s.name = Trimmed(TextIn(doc, LineRange(doc, i)));
-    size_t jumps = JumpsLandingOn(check, i).size();
+    size_t jumps = landing[i];
     s.detail = jumps == 0 ? "no jump lands here" : jumps == 1 ? "1 jump" : std::to_string(jumps) + " jumps";
     s.range = LineRange(doc, i);
     s.selection = s.range;

@@ -9,6 +9,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: rgs [--columns 40|80] [--wav FILE] [--trace FILE] [--errors=exit] [SCRIPT]\n"
     "       rgs --check SCRIPT...\n"
+    "       rgs --lsp\n"
     "       rgs --help | -h | --version | -V\n"
     "\n"
     "Runs an RGS script on a 25 x 80 text console. Without SCRIPT it asks for the\n"
@@ -20,6 +21,8 @@ constexpr const char* kUsage =
     "  --errors=exit    end the run with status 4 at the first error report,\n"
     "                   instead of opening the debugger (for CI jobs)\n"
     "  --check SCRIPT   report likely faults in each SCRIPT without running it\n"
+    "  --lsp            serve an editor the language server protocol on standard\n"
+    "                   input and output\n"
     "  -h, --help       show this help\n"
     "  -V, --version    show the version\n"
     "\n"

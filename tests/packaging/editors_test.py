@@ -211,8 +211,8 @@ def compiler(src, rgs):
     with tempfile.TemporaryDirectory() as tmp:
         script = os.path.join(tmp, "faulty script.rgs")
         with open(script, "wb") as f:
-            f.write(b"REM a missing label, a misspelt word, a STOP out of reach\r\n"
-                    b"GOTO nowhere\r\nDISPLY hello\r\nSTOP\r\n")
+            f.write(b"REM a missing label, a misspelt word, a STOP out of reach, a heading\r\n"
+                    b"GOTO nowhere\r\nDISPLY hello\r\nSTOP\r\nLBLheading\r\n")
         want = subprocess.run([rgs, "--check", script], capture_output=True, text=True).stdout.splitlines()
         out = os.path.join(tmp, "qf.json")
         bindir = os.path.join(tmp, "bin")
@@ -223,7 +223,8 @@ def compiler(src, rgs):
                # Only rgs may run: without the file type plugin :make would run make.
                "-c", "if &makeprg !~# '^rgs ' | cquit | endif", "-c", "silent make",
                "-c", "call writefile([json_encode(map(getqflist(), "
-                     "{_, e -> [fnamemodify(bufname(e.bufnr), ':p'), e.lnum, e.text, e.valid]}))], " + json.dumps(out) + ")",
+                     "{_, e -> [fnamemodify(bufname(e.bufnr), ':p'), e.lnum, e.text, e.valid, e.type]}))], "
+                     + json.dumps(out) + ")",
                "-c", "qall!", script]
         p = subprocess.run(cmd, capture_output=True, text=True, timeout=60, stdin=subprocess.DEVNULL, cwd=tmp,
                            env=dict(os.environ, PATH=bindir + os.pathsep + os.environ.get("PATH", "")))
@@ -237,7 +238,10 @@ def compiler(src, rgs):
     expected = []
     for line in want:
         name_line, text = line[len(script) + 1:].split(": ", 1)
-        expected.append([script, int(name_line.rstrip(":")), text, 1])
+        hint = text.startswith("hint: ")
+        expected.append([script, int(name_line.rstrip(":")), text[6:] if hint else text, 1, "I" if hint else ""])
+    if not any(e[4] == "I" for e in expected):
+        problems.append(f"rgs --check gave no hint to read: {want}")
     if got != expected:
         problems.append(f"quickfix list after :make\n  got:  {got}\n  want: {expected}")
     return report(problems)
