@@ -29,11 +29,12 @@ char RoleOf(Operand o) {
 
 // The findings of the checker for a script of these bytes, read as a regular file is:
 // one line each, "LINE<tab>WORD<tab>TEXT", WORD the statement's word it is about (0 the
-// command word) or -1 for the whole line.
+// command word) or -1 for the whole line; a hint's TEXT begins "hint: ", as --check prints it.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* rgs_check(const char* bytes, int size) {
   answer.clear();
   for (const Finding& f : CheckScript(std::string_view(bytes, static_cast<size_t>(size))))
-    answer += std::to_string(f.line) + '\t' + std::to_string(f.word) + '\t' + f.text + '\n';
+    answer += std::to_string(f.line) + '\t' + std::to_string(f.word) + '\t' +
+              (f.severity == Severity::kHint ? "hint: " : "") + f.text + '\n';
   return answer.c_str();
 }
 
