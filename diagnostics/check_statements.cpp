@@ -99,7 +99,9 @@ void Checker::CheckCommandWord(size_t i) {
     found.back().fix = bare;
     return;
   }
-  std::string_view nearest = Nearest(bare);
+  auto known = nearest_words.find(bare);
+  if (known == nearest_words.end()) known = nearest_words.emplace(bare, Nearest(bare)).first;
+  std::string_view nearest = known->second;
   Add(i, "unknown command word " + Quoted(word) + " (nearest: " + std::string(nearest) + "); the line is ignored",
       Severity::kWarning, "unknown-command", 0);
   found.back().fix = nearest;

@@ -51,6 +51,9 @@ struct Checker {
   std::unordered_map<std::string, size_t> loose_whole, loose_for;
   bool loose_built = false;
 
+  // The nearest command word of each unknown word met, worked out once a word.
+  std::unordered_map<std::string, std::string_view> nearest_words;
+
   // The lines the statement cycle can run, every test taken both ways; the entry past
   // the last line stands for the end of the script.
   std::vector<bool> reach;
