@@ -23,14 +23,14 @@ _rgs()
             COMPREPLY=($(compgen -W 'exit' -- "$cur"))
             return
             ;;
-        --help | -h | --version | -V)
+        --help | -h | --version | -V | --lsp)
             return
             ;;
     esac
     $split && return
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--columns --wav --trace --errors=exit --check --help --version' -- "$cur"))
+        COMPREPLY=($(compgen -W '--columns --wav --trace --errors=exit --check --lsp --help --version' -- "$cur"))
         return
     fi
     _filedir '@([rR][gG][sS])'

@@ -256,7 +256,9 @@ def install(build, prefix):
 # Command lines typed so far, and the answers the completion must give, in any order.
 BASH_CASES = [
     ("rgs --col", ["--columns"]),
-    ("rgs --", ["--columns", "--wav", "--trace", "--errors=exit", "--check", "--help", "--version"]),
+    ("rgs --", ["--columns", "--wav", "--trace", "--errors=exit", "--check", "--lsp", "--help", "--version"]),
+    ("rgs --ls", ["--lsp"]),
+    ("rgs --lsp ", []),
     ("rgs --err", ["--errors=exit"]),
     ("rgs --columns ", ["40", "80"]),
     ("rgs --columns 4", ["40"]),
@@ -325,6 +327,7 @@ ZSH_CASES = [
     ("rgs --columns=4", "rgs --columns=40 "),
     ("rgs --columns 8", "rgs --columns 80 "),
     ("rgs --he", "rgs --help "),
+    ("rgs --ls", "rgs --lsp "),
     ("rgs --err", "rgs --errors="),
     ("rgs --errors=", "rgs --errors=exit "),
     ("rgs c", "rgs c.Rgs "),
