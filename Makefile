@@ -12,7 +12,7 @@ FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 # Debian packages: what building the program needs, what `make deb` adds, and what the tests
 # need on top (nodejs brings npm, or Debian's npm package is added when it does not).
-BUILD_PACKAGES = cmake make g++ libasound2-dev nlohmann-json3-dev
+BUILD_PACKAGES = cmake make g++ libasound2-dev nlohmann-json3-dev libncurses-dev
 DEB_PACKAGES   = dpkg-dev file
 TEST_PACKAGES  = clang libgtest-dev libgmock-dev googletest python3 python3-pyte tmux \
                  groff-base libclang-rt-14-dev libbenchmark-dev procps \

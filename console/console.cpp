@@ -30,7 +30,12 @@ void PayDeferred() {
   }
 }
 
+void LeaveRow() {
+  if (con.row_left) con.row_left(con.row);
+}
+
 void NextRow() {
+  LeaveRow();
   if (con.row >= 24) {
     Scroll();
   } else {
@@ -61,6 +66,7 @@ void PutChar(uint8_t c) {
 }
 
 void WrapCursor() {
+  LeaveRow();
   if (con.row >= 24) {
     con.deferred = true;
     con.row = 24;
@@ -95,6 +101,7 @@ void ClearScreen() {
   std::memset(con.cell, ' ', sizeof con.cell);
   std::memset(con.written, 1, sizeof con.written);
   ++con.clears;
+  con.cleared_at = con.scrolls;
   con.deferred = false;
   con.row = 1;
   con.col = 1;
@@ -102,6 +109,8 @@ void ClearScreen() {
 
 void MoveCursor(int row, int col) {
   if (!CursorFits(row, col, con.width)) Raise(ErrorCode::kIllegalFunctionCall);
+  // A row whose wrap is owed was left already.
+  if (row != -32768 && row > con.row && !con.deferred) LeaveRow();
   if (row != -32768) con.row = row;
   if (col != -32768) con.col = col;
   con.deferred = false;

@@ -17,7 +17,9 @@ struct Console {
   bool cursor_visible = false;            // shown only while a line is typed
   uint64_t scrolls = 0;                   // scrolls so far, so a front end can follow them
   uint64_t clears = 0;                    // ClearScreen calls so far, likewise
+  uint64_t cleared_at = 0;                // `scrolls` at the last ClearScreen
   void (*scroll_out)(const uint8_t* row) = nullptr;  // told of row 1 as it leaves the window
+  void (*row_left)(int row) = nullptr;    // told of the cursor's row as the cursor leaves it downwards
 };
 
 extern Console con;

@@ -79,6 +79,20 @@ void AppendGlyph(std::string& out, uint8_t code) {
   }
 }
 
+const GlyphBytes& Utf8GlyphBytes() {
+  static const GlyphBytes table = [] {
+    GlyphBytes g{};
+    for (int i = 0; i < 256; ++i) {
+      std::string s;
+      AppendGlyph(s, static_cast<uint8_t>(i));
+      std::copy(s.begin(), s.end(), g.bytes[i]);
+      g.size[i] = static_cast<uint8_t>(s.size());
+    }
+    return g;
+  }();
+  return table;
+}
+
 int Cp437FromUnicode(char32_t cp) {
   if (cp >= 0x20 && cp < 0x7F) return static_cast<int>(cp);
   // The glyph table read backwards, then the look-alikes, sorted once for a binary

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "contract/errors.h"
+#include "contract/utf8.h"
 
 // A PC key: a character code, or code 0 with the keyboard's extended code.
 struct Key {
@@ -72,7 +73,10 @@ struct Host {
   // it; without one it stays raised and the boundary counts statements to read the clock.
   bool ticker = false;
   // A lone ESC is told from the start of a key's sequence by this pause.
-  int esc_delay_ms = 50;
+  int esc_delay_ms = 100;
+  // Reads one typed character of a terminal whose character set is not UTF-8, as its
+  // Unicode code point; null for UTF-8.
+  Utf8Read (*key_char)(const uint8_t* p, size_t n) = nullptr;
 
   // ---- Waiting and signals ----
   // Acts on the signals that have arrived: one that ends the run ends it here. May be null.

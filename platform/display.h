@@ -10,3 +10,9 @@ void DisplayFinish();  // writes or draws the final screen, restores the termina
 // (cursor shown at the console cursor), the interpreter's mode again afterwards.
 void HostModeEnter();
 void HostModeLeave();
+
+// Frames are written without blocking: while the terminal has not taken the last one,
+// waits poll this descriptor for room (-1 when nothing waits) and call DisplayWritable
+// when there is some, which writes on and draws the frame owed meanwhile.
+int DisplayWaitFd();
+void DisplayWritable();

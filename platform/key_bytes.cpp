@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "contract/host.h"
+#include "platform/display.h"
 #include "platform/signals.h"
+#include "platform/sleep.h"
 #include "run/key_input.h"
 
 namespace {
@@ -55,17 +57,30 @@ void KeyBytesStart(int fd, bool terminal) {
 }
 
 long KeyBytesRead(uint8_t* buf, size_t n, int wait_ms) {
-  int wake = SignalWakeFd();
-  pollfd pfd[2] = {{key_fd, POLLIN, 0}, {wake, POLLIN, 0}};
-  int r = poll(pfd, wake >= 0 ? 2 : 1, wait_ms < 0 ? -1 : wait_ms);
-  if (r < 0) return -1;  // interrupted: the caller looks again
-  if (wake >= 0 && (pfd[1].revents & POLLIN)) SignalWake();
-  // A closed descriptor (POLLNVAL) fails the read below and so ends the input.
-  if (r == 0 || !(pfd[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return -1;
-  ssize_t got = read(key_fd, buf, n);
-  if (got > 0) return got;
-  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return -1;
-  return 0;
+  int64_t deadline = wait_ms < 0 ? -1 : MonotonicNs() + int64_t{wait_ms} * 1000000;
+  for (;;) {
+    int wake = SignalWakeFd();
+    // While a frame waits for the terminal, room for it is written on meanwhile.
+    pollfd pfd[3] = {{key_fd, POLLIN, 0}, {wake, POLLIN, 0}, {DisplayWaitFd(), POLLOUT, 0}};
+    int timeout = -1;
+    if (deadline >= 0) {
+      int64_t left = deadline - MonotonicNs();
+      timeout = left <= 0 ? 0 : static_cast<int>((left + 999999) / 1000000);
+    }
+    int r = poll(pfd, 3, timeout);
+    if (r < 0) return -1;  // interrupted: the caller looks again
+    if (pfd[1].revents & POLLIN) SignalWake();
+    if (pfd[2].revents) DisplayWritable();
+    bool keys = (pfd[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+    // Only the terminal's room: the wait goes on until its time is up.
+    if (r > 0 && !keys && !(pfd[1].revents & POLLIN) && timeout != 0) continue;
+    // A closed descriptor (POLLNVAL) fails the read below and so ends the input.
+    if (!keys) return -1;
+    ssize_t got = read(key_fd, buf, n);
+    if (got > 0) return got;
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return -1;
+    return 0;
+  }
 }
 
 void KeyBytesUnread(size_t n, bool lf_next) {

@@ -12,6 +12,7 @@
 #include "console/console.h"
 #include "core/script.h"
 #include "diagnostics/check.h"
+#include "platform/charset.h"
 #include "platform/key_bytes.h"
 #include "platform/lsp_main.h"
 #include "platform/posix_host.h"
@@ -51,13 +52,22 @@ int main(int argc, char** argv) {
   // with the screen going to a pipe: raw keys and a transcript. Keys from a pipe: the
   // transcript, wherever it goes.
   bool keys_tty = isatty(0) != 0, screen_tty = isatty(1) != 0;
+  if (keys_tty) {
+    // Typed keys, and whatever a terminal shows, are in the locale's character set.
+    CharsetStart();
+    host.key_char = CharsetReader();
+  }
   KeyBytesStart(0, keys_tty);
   if (keys_tty && screen_tty) {
     TerminalStart(opt.columns);
   } else {
     con.width = opt.columns ? opt.columns : 80;
-    if (keys_tty) TerminalKeysStart();
-    else SignalsStart();
+    if (keys_tty) {
+      TerminalKeysStart();
+      TerminalDialogueStart();  // the dialogue shown on the terminal the keys come from
+    } else {
+      SignalsStart();
+    }
     TranscriptStart(true);
   }
   // Tests compare the in-memory script with a real reopen at every jump.

@@ -44,10 +44,21 @@ long StdoutWrite(const char* p, size_t n, bool ending) {
   }
 }
 
+// The pause that tells a lone ESC from the start of a key's sequence: RGS_ESCDELAY
+// milliseconds, as ncurses programs take ESCDELAY, for a link slower than the default allows.
+int EscDelayMs(int fallback) {
+  const char* v = std::getenv("RGS_ESCDELAY");
+  if (!v || !*v) return fallback;
+  char* end = nullptr;
+  long ms = std::strtol(v, &end, 10);
+  return *end || ms < 0 || ms > 60000 ? fallback : static_cast<int>(ms);
+}
+
 }  // namespace
 
 Host PosixHost() {
   Host h = RunHost();
+  h.esc_delay_ms = EscDelayMs(h.esc_delay_ms);
   h.key_read = KeyBytesRead;
   h.key_unread = KeyBytesUnread;
   h.signals = [] { HostSignals(); };

@@ -4,8 +4,10 @@
 #include <poll.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 
+#include "platform/display.h"
 #include "platform/signals.h"
 
 namespace {
@@ -21,24 +23,36 @@ int64_t MonotonicNs() {
 }
 
 // A signal's handler writes the self-pipe before it raises the flag, so polling the pipe
-// also sees one that came after the last look at the flag and before the sleep.
+// also sees one that came after the last look at the flag and before the sleep. While a
+// frame waits for the terminal, room for it is written on meanwhile.
 void SleepOrSignal(int64_t ns) {
   HostSignals();
   int wake = SignalWakeFd();
-  if (ns < 0 && wake < 0) ns = kBillion;  // nothing can wake it: the caller looks again
-  if (ns < 0) {
-    pollfd p = {wake, POLLIN, 0};
-    if (ppoll(&p, 1, nullptr, nullptr) > 0) SignalWake();
-    return;
-  }
-  timespec d = {static_cast<time_t>(ns / kBillion), static_cast<long>(ns % kBillion)};
-  if (wake < 0) {
+  if (ns < 0 && wake < 0 && DisplayWaitFd() < 0) ns = kBillion;  // nothing can wake it: the caller looks again
+  if (wake < 0 && DisplayWaitFd() < 0) {
     // Without the self-pipe, to a deadline: an interrupted sleep goes on where it was.
     int64_t deadline = MonotonicNs() + ns;
-    d = {static_cast<time_t>(deadline / kBillion), static_cast<long>(deadline % kBillion)};
+    timespec d = {static_cast<time_t>(deadline / kBillion), static_cast<long>(deadline % kBillion)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &d, nullptr) == EINTR) HostSignals();
     return;
   }
-  pollfd p = {wake, POLLIN, 0};
-  if (ppoll(&p, 1, &d, nullptr) > 0) SignalWake();
+  int64_t deadline = ns < 0 ? -1 : MonotonicNs() + ns;
+  for (;;) {
+    pollfd p[2] = {{wake, POLLIN, 0}, {DisplayWaitFd(), POLLOUT, 0}};
+    timespec d{};
+    if (deadline >= 0) {
+      int64_t left = std::max<int64_t>(deadline - MonotonicNs(), 0);
+      d = {static_cast<time_t>(left / kBillion), static_cast<long>(left % kBillion)};
+    }
+    int r = ppoll(p, 2, deadline < 0 ? nullptr : &d, nullptr);
+    if (r > 0 && (p[0].revents & POLLIN)) {
+      SignalWake();
+      return;
+    }
+    if (r > 0 && p[1].revents) {
+      DisplayWritable();
+      if (deadline < 0 || MonotonicNs() < deadline) continue;
+    }
+    return;
+  }
 }

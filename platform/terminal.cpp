@@ -2,9 +2,11 @@
 #include "platform/terminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,12 +17,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <algorithm>
 
 #include "console/console.h"
-#include "platform/display.h"
 #include "contract/host.h"
+#include "platform/charset.h"
+#include "platform/display.h"
 #include "platform/signals.h"
 #include "platform/terminal_state.h"
+#include "platform/terminfo.h"
+#include "run/dialogue_log.h"
 #include "run/key_input.h"
 #include "run/transcript.h"
 
@@ -28,8 +34,17 @@ Terminal term;
 
 namespace {
 
-// Written by the crash handler, which can only use async-signal-safe calls.
-constexpr char kRestoreBytes[] = "\x1b[?2026l\x1b[r\x1b[?25h\r\n";
+// Written by the crash handler, which can only use async-signal-safe calls: a CAN that
+// ends a sequence a frame was cut in, synchronized output off, the whole screen for
+// scrolling, the keypad back, the cursor shown.
+char crash_bytes[96];
+size_t crash_size = 0;
+
+void SetCrashBytes() {
+  std::string b = "\x18\x1b[?2026l\x1b[r" + term.keypad_off + "\x1b[?25h\r\n";
+  crash_size = std::min(b.size(), sizeof crash_bytes);
+  std::memcpy(crash_bytes, b.data(), crash_size);
+}
 
 void ReadSize() {
   winsize ws{};
@@ -57,7 +72,8 @@ void OnSignal(int sig) {
 
 // A crash cannot wait for the main loop: put the terminal back and die by the signal.
 void OnCrash(int sig) {
-  if (term.window) (void)!write(1, kRestoreBytes, sizeof kRestoreBytes - 1);
+  if (term.window) (void)!write(1, crash_bytes, crash_size);
+  if (term.dialogue >= 0) (void)!write(term.dialogue, term.keypad_off.data(), term.keypad_off.size());
   if (term.raw) tcsetattr(0, TCSANOW, &term.saved);
   if (term.saved_stderr >= 0) dup2(term.saved_stderr, 2);
   signal(sig, SIG_DFL);
@@ -116,14 +132,24 @@ void ReleaseStderr(bool replay) {
 
 // ---- leaving and taking back the terminal ----
 
+// Keypad transmit mode on or off: with the window's frames, or on the dialogue's terminal.
+void Keypad(bool on) {
+  const std::string& k = on ? term.keypad_on : term.keypad_off;
+  if (term.window) term.frame += k;
+  else if (term.dialogue >= 0) WriteAll(term.dialogue, k.data(), k.size());
+}
+
 // Leaves the window: the final frame, the cursor shown where the shell's next line goes
-// (or at the console cursor for a command), the terminal's own mode.
-void Leave(bool to_shell) {
+// (or at the console cursor for a command), the keypad and the terminal's own mode. At the
+// end of the run (`final`) a terminal too small for the window gets the final screen.
+void Leave(bool to_shell, bool final) {
   if (term.window) {
+    FlushAll();  // what the terminal has not taken of the last frame
     Frame();
     std::string& f = term.frame;
     if (to_shell) {
       PlacePrompt(f);
+      if (final && term.notice) WriteFinalScreen();
     } else if (!term.notice && TerminalRowOf(con.row) >= 0) {
       MoveTo(f, TerminalRowOf(con.row) + 1, con.col);
     } else if (term.notice && !term.below_notice) {
@@ -133,9 +159,13 @@ void Leave(bool to_shell) {
     }
     f += "\x1b[?25h";
     term.cursor_on = true;
-    Flush();
+  }
+  Keypad(false);
+  if (term.window) {
+    FlushAll();
     term.cur_row = term.cur_col = 0;
   }
+  if (to_shell && term.raw) DropLateAnswers();
   SetRaw(false);
   ReleaseStderr(to_shell);
 }
@@ -144,7 +174,7 @@ void Leave(bool to_shell) {
 void EndWindow() {
   if (!term.window && !term.raw) return;
   std::string unshown = term.window ? UnshownRows() : "";
-  Leave(true);
+  Leave(true, true);
   term.window = false;
   term.raw = false;
   if (!unshown.empty()) {
@@ -155,7 +185,9 @@ void EndWindow() {
 
 void Resume(bool redraw) {
   SetRaw(true);
-  if (term.dumb && redraw) HeadlessResume();
+  Keypad(true);
+  if (term.window) Flush();
+  if ((term.dumb || term.dialogue >= 0) && redraw) DialogueLogResume();
   if (term.window && term.saved_stderr >= 0) dup2(term.held_stderr, 2);
   if (term.window && redraw) {
     ReadSize();
@@ -167,8 +199,8 @@ void Resume(bool redraw) {
 // Ctrl+Z or SIGTSTP: the shell gets its terminal back, the whole process group stops
 // (a make running rgs too), and the window comes back when it runs again.
 void Suspend() {
-  if (term.dumb) HeadlessSuspend();
-  Leave(true);
+  DialogueLogSuspend();
+  Leave(true, false);
   signal(SIGTSTP, SIG_DFL);
   Unblock(SIGTSTP);
   kill(0, SIGTSTP);  // stops here until continued; at once onward in an orphaned group
@@ -209,6 +241,7 @@ void OnWake() {
           Suspend();
           break;
         default: {  // SIGTERM, SIGHUP, SIGINT, SIGQUIT: put the terminal back, then die by it
+          term.ending = true;
           HostExit(128 + sig);  // the terminal put back, then ended by the signal
         }
       }
@@ -228,6 +261,50 @@ void FeedLines(int n) {
   term.frame.append(static_cast<size_t>(n), '\n');
 }
 
+// The terminal of standard output opened again for the frames: a descriptor of its own,
+// so that writing without blocking changes nothing for the shell, which shares fd 1.
+void OpenOutput() {
+  const char* name = ttyname(1);
+  int fd = name ? open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK) : -1;
+  struct stat a, b;
+  if (fd >= 0 && (fstat(fd, &a) != 0 || fstat(1, &b) != 0 || a.st_rdev != b.st_rdev)) {
+    close(fd);
+    fd = -1;
+  }
+  term.out = fd >= 0 ? fd : 1;
+}
+
+// Writes what waits for the terminal; with `wait`, until it has taken all. A terminal that
+// is gone, or that takes nothing for half a second once a signal ends the run, gets
+// nothing more of it. True when nothing waits any more.
+bool WritePending(bool wait) {
+  while (term.pending_at < term.pending.size()) {
+    ssize_t w = write(term.out, term.pending.data() + term.pending_at, term.pending.size() - term.pending_at);
+    if (w > 0) {
+      term.pending_at += static_cast<size_t>(w);
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && errno == EAGAIN) {
+      if (!wait) return false;
+      // A signal meanwhile: the run ends soon, and a terminal that takes nothing cannot hold it.
+      int wake = term.ending ? -1 : SignalWakeFd();
+      pollfd p[2] = {{term.out, POLLOUT, 0}, {wake, POLLIN, 0}};
+      int r = poll(p, 2, term.ending ? 500 : -1);
+      if (r == 0) break;
+      if (r > 0 && (p[1].revents & POLLIN)) term.ending = true;
+      continue;
+    }
+    break;
+  }
+  term.pending.clear();
+  term.pending_at = 0;
+  return true;
+}
+
+void DumbWrite(const char* p, size_t n) { WriteAll(1, p, n); }
+void DialogueWrite(const char* p, size_t n) { WriteAll(term.dialogue, p, n); }
+
 }  // namespace
 
 void WriteAll(int fd, const char* p, size_t n) {
@@ -241,8 +318,23 @@ void WriteAll(int fd, const char* p, size_t n) {
 }
 
 void Flush() {
-  WriteAll(1, term.frame.data(), term.frame.size());
+  term.pending += term.frame;
   term.frame.clear();
+  WritePending(false);
+}
+
+void FlushAll() {
+  Flush();
+  WritePending(true);
+}
+
+bool OutputWaits() { return term.pending_at < term.pending.size(); }
+
+int DisplayWaitFd() { return term.window && OutputWaits() ? term.out : -1; }
+
+void DisplayWritable() {
+  WritePending(false);
+  if (!OutputWaits() && term.frame_due) Frame();
 }
 
 void TerminalKeysStart() {
@@ -270,26 +362,39 @@ void SignalsStart() {
 void TerminalStart(int columns) {
   con.width = columns ? columns : 80;
   if (DumbTerminal()) {
-    // No cursor positioning: the transcript, with the cursor row shown while keys are awaited.
+    // No cursor positioning: the dialogue as a log, and the final screen after it.
     term.dumb = true;
     TerminalKeysStart();
-    TranscriptStart(false);
+    TranscriptStart(false, false, CharsetGlyphs());
+    DialogueLogStart(CharsetGlyphs(), DumbWrite);
     return;
   }
   term.drawn = true;
   TerminalKeysStart();
+  OpenOutput();
+  KeypadStrings k = TerminfoKeypad(1);
+  term.keypad_on = k.on;
+  term.keypad_off = k.off;
+  SetCrashBytes();
   ReadSize();
   int row = 1, col = 1;
-  if (!AskCursor(row, col)) row = col = 1;
+  term.frame.clear();
+  if (!AskCursor(row, col)) {
+    // No answer: the cursor is taken to be on the last row after a line feed there, so
+    // that earlier text moves up instead of being drawn over.
+    FeedLines(1);
+    row = term.rows;
+    col = 1;
+  }
   row = row < 1 ? 1 : row > term.rows ? term.rows : row;
   col = col < 1 ? 1 : col > con.width ? con.width : col;
   // Nothing on the terminal is erased: the console starts at its cursor, and a cursor
   // below the window is first brought up to it, older lines going into the scrollback.
-  term.frame.clear();
-  bool follow_first_scroll = true;
+  term.frame += term.keypad_on;
   if (term.cols < con.width || term.rows < 2) {
     FeedLines(row - 1);  // the notice then stands on row 1, over nothing
     row = 1;
+    term.earlier = 0;
   } else if (row >= kRows) {
     // The new line the console makes on row 25 is done by the terminal itself, so row 1
     // goes into the scrollback instead of being lost: line feeds bring the cursor row up
@@ -297,18 +402,30 @@ void TerminalStart(int columns) {
     FeedLines(row - (kRows - 1));
     term.frame += "\x1b[" + std::to_string(kRows - 1) + ";1H\x1b[L";
     row = kRows;
-    follow_first_scroll = false;
+    term.earlier = col > 1 ? kRows : kRows - 2;
+  } else {
+    term.earlier = row - (col > 1 ? 0 : 1);
   }
-  Flush();
-  ForgetScreen(false);
+  FlushAll();
   term.top = 1;
   term.pin = false;
   HoldStderr();
   term.window = true;
-  uint64_t before = con.scrolls;
   ConsoleInit(con.width, row, col);
-  term.scrolls = follow_first_scroll ? before : con.scrolls;
-  term.clears = con.clears;
+  ForgetScreen(false);
+  con.scroll_out = KeepScrolledRow;
+}
+
+void TerminalDialogueStart() {
+  term.dialogue = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (term.dialogue < 0) return;
+  if (!DumbTerminal()) {
+    KeypadStrings k = TerminfoKeypad(term.dialogue);
+    term.keypad_on = k.on;
+    term.keypad_off = k.off;
+  }
+  Keypad(true);
+  DialogueLogStart(CharsetGlyphs(), DialogueWrite);
 }
 
 void DisplaySync() {
@@ -317,20 +434,24 @@ void DisplaySync() {
     return;
   }
   HeadlessFlush();
-  if (term.dumb) HeadlessCursorRow();
+  DialogueLogSync();
 }
 
 void DisplayFinish() {
   EndWindow();
-  if (!term.drawn) HeadlessFinish();
+  if (term.drawn) return;
+  DialogueLogEnd(term.dumb);  // on a dumb terminal the final screen follows
+  HeadlessFinish();
 }
 
 void HostModeEnter() {
   if (!term.window) {
     HeadlessFlush();
+    DialogueLogSuspend();
+    Keypad(false);
     SetRaw(false);
   } else {
-    Leave(false);
+    Leave(false, false);
   }
   // The command and rgs stop together, as the shell's job.
   struct sigaction dfl{};
@@ -343,6 +464,7 @@ void HostModeLeave() {
   term.command = false;
   sigaction(SIGTSTP, &term.tstp, nullptr);
   Resume(false);
+  if (!term.window) DialogueLogResume();
   if (term.window) {
     // The command wrote on the terminal; what it left stays until the console draws over it.
     ForgetScreen(false);

@@ -13,3 +13,7 @@ void SignalsStart();
 // the width is `columns` or, when 0, 80 (40 in a terminal of 40 to 79 columns); the
 // console cursor starts at the terminal's cursor. Calls ConsoleInit.
 void TerminalStart(int columns);
+
+// Keys from the terminal on standard input, the screen going elsewhere: the dialogue is
+// shown as a log on the terminal (/dev/tty), keypad in transmit mode. After TerminalKeysStart.
+void TerminalDialogueStart();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "contract/cp437.h"
+#include "platform/charset.h"
 #include "platform/terminal_state.h"
 
 namespace {
@@ -22,16 +23,24 @@ int BandRows() { return ViewRows() - (term.pin ? 1 : 0); }
 // The console row shown on terminal row t (from 0).
 int ConsoleRowAt(int t, int top, bool pin) { return pin && t == ViewRows() - 1 ? kRows : top + t; }
 
+// The console line terminal row t shows in the view (top, pin) at the model's scroll count.
+int64_t LineAt(int t, int top, bool pin) {
+  int r = ConsoleRowAt(t, top, pin);
+  return r == kRows ? kRow25 : static_cast<int64_t>(con.scrolls) + r;
+}
+
+// The terminal rows from the top that show rows of the scroll window (console rows 1 to 24).
+int ScrollingRows(int top, bool pin) { return std::min(ViewRows() - (pin ? 1 : 0), kRows - top); }
+
 void MarkRow(int t, uint16_t v) {
   for (auto& c : term.shown[t]) c = v;
 }
 
 // The terminal's own scroll, with line feeds on its bottom row so that what leaves the
 // top goes into its scrollback: terminal rows 1 to m hold console rows that move up by
-// n. The rows below them moved too and are put back by inserting n blank rows above
+// n <= m. The rows below them moved too and are put back by inserting n blank rows above
 // them, so they keep what they show, older text the console never wrote included.
-void ScrollUp(std::string& f, int m, uint64_t k) {
-  int n = k < static_cast<uint64_t>(m) ? static_cast<int>(k) : m;
+void ScrollUp(std::string& f, int m, int n) {
   f += "\x1b[" + std::to_string(term.rows) + ";1H";
   f.append(static_cast<size_t>(n), '\n');
   if (m < term.rows) f += "\x1b[" + std::to_string(m - n + 1) + ";1H\x1b[" + std::to_string(n) + "L";
@@ -40,26 +49,38 @@ void ScrollUp(std::string& f, int m, uint64_t k) {
     if (t + n < m) {
       std::memcpy(term.shown[t], term.shown[t + n], sizeof term.shown[t]);
       term.tail[t] = term.tail[t + n];
+      term.line[t] = term.line[t + n];
     } else {
       MarkRow(t, kStale);
       term.tail[t] = term.cols > con.width;
+      term.line[t] = kNoLine;
     }
   }
 }
 
-// The model's scrolls since the last frame, followed by the terminal's own scroll of the
-// band rows inside the scroll window, so long output costs a line feed a line.
-void FollowScrolls(std::string& f) {
-  uint64_t k = con.scrolls - term.scrolls;
-  term.scrolls = con.scrolls;
-  if (k == 0) return;
-  int m = std::min(BandRows(), kRows - term.top);  // band rows among console rows 1 to 24
-  if (m > 0) ScrollUp(f, m, k);
+// The cells of console line g: a row of the window now, or one that scrolled out and is
+// still kept; null otherwise.
+const uint8_t* LineCells(int64_t g) {
+  int64_t r = g - static_cast<int64_t>(con.scrolls);
+  if (r >= 1 && r < kRows) return con.cell[r - 1];
+  if (g >= term.kept_first && g < term.kept_end) return term.kept[g % kKeptRows];
+  return nullptr;
+}
+
+// A whole line on terminal row t (from 0), for it to go into the scrollback next.
+void DrawLine(std::string& f, int t, const uint8_t* cells) {
+  const GlyphBytes& g = CharsetGlyphs();
+  MoveTo(f, t + 1, 1);
+  int end = con.width;
+  while (end > 0 && Blank(cells[end - 1])) --end;
+  for (int c = 0; c < end; ++c) AppendGlyph(f, g, cells[c]);
+  f += "\x1b[K";
+  term.cur_row = term.cur_col = 0;
 }
 
 // A terminal shorter than the console: row 25 pinned to the last row while it holds text,
 // and above it a band of rows that moves only when the cursor leaves it.
-void PlaceView(std::string& f) {
+void PlaceView() {
   if (term.rows >= kRows) {
     term.top = 1;
     term.pin = false;
@@ -74,21 +95,68 @@ void PlaceView(std::string& f) {
     if (con.row > top + b - 1) top = con.row - b + 1;
   }
   int lowest = (pin ? kRows - 1 : kRows) - b + 1;
-  top = std::clamp(top, 1, lowest);
-  if (top == term.top && pin == term.pin) return;
+  term.top = std::clamp(top, 1, lowest);
+  term.pin = pin;
+}
+
+// The view follows the model: the lines that went above it since the last frame (scrolled
+// out of the console, or left behind by the band of a short terminal) go into the
+// terminal's scrollback in their order, those still shown by a line feed on the bottom
+// row, the others drawn on the top rows first; then every row that shows another line
+// than the one due there is drawn anew. After a CLR only the lines written since go up;
+// the ones before it were cleared in place.
+void FollowModel(std::string& f, bool cleared, bool redrawn) {
   int old_top = term.top;
   bool old_pin = term.pin;
-  int d = top - old_top;
-  term.top = top;
-  term.pin = pin;
-  if (pin == old_pin && d > 0 && d < b) {
-    ScrollUp(f, b, static_cast<uint64_t>(d));  // the rows still shown move up
-    return;
+  PlaceView();
+  if (!redrawn) {
+    int m = ScrollingRows(old_top, old_pin);
+    int64_t from = static_cast<int64_t>(term.scrolls) + old_top;
+    int64_t to = static_cast<int64_t>(con.scrolls) + term.top;
+    if (cleared) from = std::max(from, static_cast<int64_t>(con.cleared_at) + 1);
+    int n = 0;
+    while (n < m && from + n < to && term.line[n] == from + n) ++n;
+    if (n > 0) ScrollUp(f, m, n);
+    from += n;
+    // Lines no longer kept (bulk output between two frames) are left out.
+    if (from < to && from < term.kept_first && to > term.kept_first) from = term.kept_first;
+    while (from < to) {
+      int c = 0;
+      for (; c < m && from < to; ++from)
+        if (const uint8_t* cells = LineCells(from)) DrawLine(f, c++, cells);
+      if (c > 0) ScrollUp(f, m, c);
+    }
   }
-  for (int t = 0; t < h; ++t) {
-    int was = old_pin && t == h - 1 ? kRows : old_top + t;
-    if (was != ConsoleRowAt(t, top, pin)) MarkRow(t, kStale);
+  term.scrolls = con.scrolls;
+  for (int t = 0; t < ViewRows(); ++t) {
+    int64_t want = LineAt(t, term.top, term.pin);
+    if (term.line[t] != want) {
+      MarkRow(t, kStale);
+      term.line[t] = want;
+    }
   }
+}
+
+// The first CLR of the run: the rows the terminal shows, the user's earlier output and
+// what the console drew, go up into the scrollback as if scrolled, and the view is drawn
+// anew. Later ones clear in place.
+void ScrollAwayEarlier(std::string& f) {
+  int last = term.earlier;
+  for (int t = 0; t < ViewRows(); ++t)
+    for (int c = 0; c < con.width; ++c)
+      if (term.shown[t][c] < kUnknown && !Blank(static_cast<uint8_t>(term.shown[t][c]))) last = std::max(last, t + 1);
+  last = std::min(last, term.rows);
+  if (last > 0) {
+    f += "\x1b[" + std::to_string(term.rows) + ";1H";
+    f.append(static_cast<size_t>(last), '\n');
+  }
+  for (int t = 0; t < kRows; ++t) {
+    MarkRow(t, kStale);
+    term.tail[t] = term.cols > con.width;
+    term.line[t] = kNoLine;
+  }
+  term.earlier = 0;
+  term.cur_row = term.cur_col = 0;
 }
 
 // Draws what differs on terminal row t. Cells the console never wrote keep older text;
@@ -101,6 +169,7 @@ void DrawRow(std::string& body, int t, bool cleared) {
   int w = con.width;
   auto keep = [&](int c) { return have[c] == kUnknown && !wrote[c]; };
   auto needs = [&](int c) { return have[c] != want[c] && !keep(c); };
+  const GlyphBytes& glyphs = CharsetGlyphs();
   bool drew = false;
   for (int c = 0; c < w; ++c) {
     if (!needs(c)) continue;
@@ -121,7 +190,7 @@ void DrawRow(std::string& body, int t, bool cleared) {
       if (needs(look)) end = look + 1;
     }
     for (; c < end; ++c) {
-      AppendGlyph(body, want[c]);
+      AppendGlyph(body, glyphs, want[c]);
       have[c] = want[c];
     }
     --c;
@@ -140,7 +209,7 @@ void DrawNotice() {
   term.below_notice = false;
   f += "\x1b[?25l\x1b[H";
   f += SizeNotice(term.cols);
-  f += "\x1b[K";
+  f += "\x1b[J";  // nothing of the window left below it
   term.cur_row = term.cur_col = 0;
   term.cursor_on = false;
   Flush();
@@ -177,10 +246,18 @@ std::string SizeNotice(int width) {
   return need.substr(0, static_cast<size_t>(std::max(width, 0)));
 }
 
+void KeepScrolledRow(const uint8_t* row) {
+  int64_t g = static_cast<int64_t>(con.scrolls) + 1;  // told before the count goes up
+  std::memcpy(term.kept[g % kKeptRows], row, kMaxCols);
+  term.kept_end = g + 1;
+  term.kept_first = std::max(term.kept_first, term.kept_end - kKeptRows);
+}
+
 void ForgetScreen(bool stale) {
   for (int t = 0; t < kRows; ++t) {
     MarkRow(t, stale ? kStale : kUnknown);
     term.tail[t] = term.cols > con.width;
+    term.line[t] = stale || t >= ViewRows() ? kNoLine : LineAt(t, term.top, term.pin);
   }
   term.cur_row = term.cur_col = 0;
   term.scrolls = con.scrolls;
@@ -189,6 +266,12 @@ void ForgetScreen(bool stale) {
 
 void Frame() {
   if (!term.window) return;
+  // The terminal has not taken the last frame: the next one is built once it has.
+  if (OutputWaits()) {
+    term.frame_due = true;
+    return;
+  }
+  term.frame_due = false;
   if (term.cols < con.width || term.rows < 2) {
     if (!term.notice || term.redraw) DrawNotice();
     term.notice = true;
@@ -201,6 +284,9 @@ void Frame() {
     term.redraw = true;
   }
   std::string body;
+  // A cleared screen erases the columns past the console's too.
+  bool cleared = con.clears != term.clears;
+  bool redrawn = term.redraw;
   if (term.redraw) {
     ForgetScreen(true);
     term.redraw = false;
@@ -211,11 +297,12 @@ void Frame() {
       body += "\x1b[J";
     }
   }
-  FollowScrolls(body);
-  // A cleared screen erases the columns past the console's too.
-  bool cleared = con.clears != term.clears;
   term.clears = con.clears;
-  PlaceView(body);
+  if (cleared && term.first_clear) {
+    term.first_clear = false;
+    ScrollAwayEarlier(body);
+  }
+  FollowModel(body, cleared, redrawn);
   for (int t = 0; t < ViewRows(); ++t) DrawRow(body, t, cleared);
   int ct = TerminalRowOf(con.row);
   bool show = con.cursor_visible && ct >= 0;
@@ -266,7 +353,23 @@ void PlacePrompt(std::string& f) {
   }
 }
 
+void WriteFinalScreen() {
+  std::string& f = term.frame;
+  const GlyphBytes& g = CharsetGlyphs();
+  int last = 0;
+  for (int r = 1; r <= kRows; ++r)
+    if (RowHasText(r)) last = r;
+  for (int r = 1; r <= last; ++r) {
+    int end = con.width;
+    while (end > 0 && Blank(con.cell[r - 1][end - 1])) --end;
+    for (int c = 0; c < end; ++c) AppendGlyph(f, g, con.cell[r - 1][c]);
+    f += "\r\n";
+  }
+  term.cur_row = term.cur_col = 0;
+}
+
 std::string UnshownRows() {
+  if (term.notice) return {};  // the final screen was written out in full
   std::string list;
   for (int r = 1; r <= kRows; ++r) {
     if (!RowHasText(r) || (!term.notice && TerminalRowOf(r) >= 0)) continue;

@@ -12,6 +12,13 @@
 constexpr uint16_t kUnknown = 0x100;  // older text, or nothing: kept until the console writes there
 constexpr uint16_t kStale = 0x101;    // must be drawn, whatever the model holds
 
+// Which console line a terminal row shows: a row of the scroll window (rows 1 to 24) by its
+// line number, the console's row r at scroll count s being line s + r; or row 25; or none.
+constexpr int64_t kRow25 = -2, kNoLine = -1;
+// Rows that scrolled out of the console's top since the last frame, kept for the
+// terminal's scrollback; bulk output beyond this many between two frames is left out.
+constexpr int kKeptRows = 256;
+
 struct Terminal {
   bool raw = false;       // the keyboard is in raw mode (saved holds the mode to restore)
   bool window = false;    // the console is drawn on the terminal
@@ -33,10 +40,27 @@ struct Terminal {
   // past the console's may still hold older text.
   uint16_t shown[kRows][kMaxCols];
   bool tail[kRows];
+  int64_t line[kRows];       // the console line each terminal row shows
+  // The rows that scrolled out, the line number of the one at kept_first % kKeptRows first.
+  uint8_t kept[kKeptRows][kMaxCols];
+  int64_t kept_first = 1, kept_end = 1;
+  int earlier = 0;           // terminal rows from the top that may show what was there before rgs
+  bool first_clear = true;   // the next CLR first scrolls the terminal's rows into the scrollback
   uint64_t scrolls = 0, clears = 0;  // the model's counters at the last frame
   int cur_row = 0, cur_col = 0;      // terminal cursor after the last frame; 0: unknown
   bool cursor_on = true;             // the terminal's cursor is visible
   std::string frame;                 // one frame's bytes, written with one call
+  // Frames are written without blocking, through a descriptor of their own (`out`, fd 1
+  // when the terminal cannot be opened again). The bytes the terminal has not taken yet
+  // wait in `pending`; meanwhile no new frame is built, and `frame_due` says one is owed.
+  int out = 1;
+  std::string pending;
+  size_t pending_at = 0;
+  bool frame_due = false;
+  bool ending = false;               // a signal ends the run: a terminal that takes nothing is left
+  std::string keypad_on, keypad_off;  // terminfo smkx and rmkx
+  int64_t asked_ns = 0;              // when the cursor position was asked
+  int dialogue = -1;                 // the terminal the dialogue log goes to when not standard output
   int wake[2] = {-1, -1};            // self-pipe: signal handlers write the signal number
   struct sigaction tstp{};            // the SIGTSTP action while a command runs
   bool command = false;              // EXEC's command has the terminal (or the capture pipe)
@@ -53,13 +77,22 @@ void Frame();                       // brings the terminal up to date with the m
 void ForgetScreen(bool stale);      // every cell unknown (or to be drawn), cursor unknown
 void PlacePrompt(std::string& f);   // the cursor where the shell's next line belongs
 std::string UnshownRows();          // rows of the final screen with text the view lacks
+void WriteFinalScreen();            // its rows as a headless run writes them, into term.frame
 std::string SizeNotice(int width);  // "rgs: 80x25 needed, 60x20 here", cut to fit
 void MoveTo(std::string& f, int row, int col);
 int TerminalRowOf(int r);           // the terminal row (from 0) showing console row r, or -1
 
 // terminal.cpp
 void WriteAll(int fd, const char* p, size_t n);
-void Flush();  // writes term.frame
+void Flush();         // queues term.frame and writes what the terminal takes now
+void FlushAll();      // waits until the terminal has taken everything queued
+bool OutputWaits();   // bytes of the last frame wait for the terminal
 
-// terminal_ask.cpp: the terminal's cursor (and synchronized output) asked at start.
+// terminal_ask.cpp: the terminal's cursor (and synchronized output) asked at start,
+// waited for at most a second; at the end the answers still missing are waited for until
+// a second after the question and whatever came meanwhile is discarded, so none reaches
+// the shell.
 bool AskCursor(int& row, int& col);
+void DropLateAnswers();
+// terminal_frame.cpp: a row that scrolled out of the console's top (con.scroll_out).
+void KeepScrolledRow(const uint8_t* row);

@@ -100,6 +100,20 @@ int AltKey(uint8_t c) {
   return -1;
 }
 
+// ESC [ M and three bytes of button and position, a value from 128 up as two bytes of
+// UTF-8 in that encoding. A control byte among them ends a broken report before it.
+Decoded MouseReport(const uint8_t* p, size_t n, bool at_end) {
+  size_t i = 3;
+  for (int k = 0; k < 3; ++k) {
+    if (i >= n) return at_end ? Make(KeyEvent::kDropped, n) : Make(KeyEvent::kNeedMore, 0);
+    if (p[i] < 0x20 || p[i] == 0x7F) return Make(KeyEvent::kDropped, i);
+    bool two = p[i] >= 0xC2 && p[i] <= 0xDF;
+    if (two && i + 1 >= n && !at_end) return Make(KeyEvent::kNeedMore, 0);
+    i += two && i + 1 < n && p[i + 1] >= 0x80 && p[i + 1] <= 0xBF ? 2 : 1;
+  }
+  return Make(KeyEvent::kDropped, i);
+}
+
 // A CSI sequence: ESC [ params intermediates final.
 Decoded Csi(KeyDecoder& kd, const uint8_t* p, size_t n, bool at_end) {
   size_t i = 2;
@@ -111,6 +125,9 @@ Decoded Csi(KeyDecoder& kd, const uint8_t* p, size_t n, bool at_end) {
     // A control byte (the ESC of the next key) is not taken into the dropped prefix.
     return Make(KeyEvent::kDropped, f < 0x20 || f == 0x7F ? i + 1 : i + 2);
   }
+  // An X10 mouse report, ESC [ M and three bytes (each a UTF-8 character in the UTF-8
+  // encoding of reports): consumed whole.
+  if (i < n && p[i] == 'M') return MouseReport(p, n, at_end);
   int params[4] = {0, 0, 0, 0};
   int count = 0;
   bool any = false;
@@ -156,6 +173,9 @@ Decoded Csi(KeyDecoder& kd, const uint8_t* p, size_t n, bool at_end) {
     int k = TildeKey(params[0]);
     return k >= 0 ? Extended(used, static_cast<uint8_t>(WithModifiers(k, mods))) : Make(KeyEvent::kDropped, used);
   }
+  // Delete and Insert of terminals outside keypad mode.
+  if (f == 'P' && !any) return Extended(used, 83);
+  if (f == 'h' && any && count == 0 && params[0] == 4) return Extended(used, 82);
   // rxvt sends Shift+arrows as ESC [ a .. d.
   if (f >= 'a' && f <= 'd' && !any) {
     static const uint8_t kArrows[] = {72, 80, 77, 75};
@@ -198,12 +218,12 @@ Decoded Ss3(const uint8_t* p, size_t n, bool at_end) {
   return Make(KeyEvent::kDropped, used);
 }
 
-// A UTF-8 character, mapped to its code page 437 code. A character with no code, or
+// A UTF-8 character (or one of the terminal's own character set), mapped to its code page 437 code. A character with no code, or
 // whose code is a control code's glyph (the PC cannot type those), is dropped. Bytes that
 // start no valid sequence are dropped from a terminal; headless input takes such a byte
 // as the code page 437 character it is, so a file of such bytes keeps its keys.
-Decoded Utf8(const uint8_t* p, size_t n, bool at_end, bool terminal) {
-  Utf8Read r = ReadUtf8(p, n);
+Decoded Utf8(const uint8_t* p, size_t n, bool at_end, bool terminal, Utf8Read (*read_char)(const uint8_t*, size_t)) {
+  Utf8Read r = read_char ? read_char(p, n) : ReadUtf8(p, n);
   if (r.kind == Utf8Read::kCut && !at_end) return Make(KeyEvent::kNeedMore, 0);
   if (r.kind == Utf8Read::kChar) {
     int code = Cp437FromUnicode(r.cp);
@@ -267,6 +287,6 @@ Decoded KeyDecoder::Next(const uint8_t* p, size_t n, bool at_end) {
     }
     return Make(KeyEvent::kKey, 1, kEsc);
   }
-  if (b >= 128) return Utf8(p, n, at_end, terminal);
+  if (b >= 128) return Utf8(p, n, at_end, terminal, read_char);
   return Make(KeyEvent::kKey, 1, b);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "contract/host.h"
+#include "contract/utf8.h"
 
 enum class KeyEvent {
   kKey,        // key holds a PC key
@@ -25,6 +26,8 @@ struct KeyDecoder {
   bool terminal = false;   // Alt+letter decoded, and bytes that start no UTF-8 character dropped
   bool after_cr = false;   // the last byte decoded was a CR, so an LF belongs to it
   int want_report = 0;       // cursor-position reports asked for and not yet seen
+  // Reads a typed character of a terminal's own character set; null: UTF-8.
+  Utf8Read (*read_char)(const uint8_t* p, size_t n) = nullptr;
 
   // Decodes the front of p[0..n). With at_end set, no more bytes are coming soon, so a
   // lone ESC is the Escape key and an unfinished sequence is not waited for.

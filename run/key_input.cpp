@@ -127,6 +127,7 @@ bool CtrlSIsNext() {
 void KeyInputStart() {
   input = KeyInput{};
   input.decoder.terminal = host.keys_terminal;
+  input.decoder.read_char = host.keys_terminal ? host.key_char : nullptr;
   RaiseAttention();  // the next boundary looks at the keys
 }
 
@@ -198,6 +199,8 @@ void KeyInputCut(size_t at, size_t n) {
 }
 
 void KeyInputExpectReports(int n) { input.decoder.want_report = n; }
+
+int KeyInputReportsAwaited() { return input.decoder.want_report; }
 
 Key KeyWait() {
   for (;;) {

@@ -37,8 +37,9 @@ void KeyInputGiveBack();
 // among them, and the cutting out of a reply found there (`n` bytes from `at`).
 const uint8_t* KeyInputPending(size_t& n);
 void KeyInputCut(size_t at, size_t n);
-// Cursor-position reports still to come, which the decoder drops.
+// Cursor-position reports still to come, which the decoder drops, and how many are.
 void KeyInputExpectReports(int n);
+int KeyInputReportsAwaited();
 
 // The key services of the host table.
 Key KeyWait();

@@ -19,7 +19,7 @@ bool stopped = false;  // nothing more is written: a write failed, or the run en
 bool finishing = false;  // the final screen is being written
 bool ending = false;     // a signal ends the run: a reader that takes nothing is not waited for
 std::string out;       // transcript bytes not yet written
-std::string partial;   // the cursor row so far, shown on a terminal line of its own
+const GlyphBytes* glyphs = nullptr;  // what each code is written as
 
 bool ShowsBlank(uint8_t c) { return c == ' ' || c == 0 || c == 255; }
 bool IsOwnUtf8(uint8_t c) { return c >= 0x20 && c < 0x7F; }  // printable ASCII: its glyph is itself
@@ -46,17 +46,13 @@ void AppendRow(const uint8_t* row) {
     end -= 8;
   }
   while (end > 0 && ShowsBlank(row[end - 1])) --end;
-  if (!partial.empty()) out.push_back('\r');
   for (size_t i = 0; i < end;) {
     size_t run = i;
     while (run + 8 <= end && EightOwnUtf8(row + run)) run += 8;
     while (run < end && IsOwnUtf8(row[run])) ++run;
     out.append(reinterpret_cast<const char*>(row + i), run - i);
-    for (i = run; i < end && !IsOwnUtf8(row[i]); ++i) AppendGlyph(out, row[i]);
+    for (i = run; i < end && !IsOwnUtf8(row[i]); ++i) AppendGlyph(out, *glyphs, row[i]);
   }
-  // Blanks over what is left of a partial row the terminal shows.
-  for (size_t i = end; i < partial.size(); ++i) out.push_back(' ');
-  partial.clear();
   out.push_back('\n');
 }
 
@@ -68,9 +64,10 @@ void ScrolledOut(const uint8_t* row) {
 
 }  // namespace
 
-void TranscriptStart(bool is_headless) {
+void TranscriptStart(bool is_headless, bool scrolled_rows, const GlyphBytes& g) {
   ConsoleInit(con.width, 1, 1);
-  con.scroll_out = ScrolledOut;
+  con.scroll_out = scrolled_rows ? ScrolledOut : nullptr;
+  glyphs = &g;
   started = true;
   headless = is_headless;
 }
@@ -99,29 +96,6 @@ void HeadlessFlush() {
   }
   out.clear();
 }
-
-void HeadlessCursorRow() {
-  // Cells before the cursor, blanks included, so the cursor stands after a prompt.
-  std::string cells(reinterpret_cast<const char*>(con.cell[con.row - 1]), static_cast<size_t>(con.col - 1));
-  if (cells == partial) return;
-  out.push_back('\r');
-  for (char c : cells) AppendGlyph(out, static_cast<uint8_t>(c));
-  if (cells.size() < partial.size()) {
-    out.append(partial.size() - cells.size(), ' ');
-    out.push_back('\r');
-    for (char c : cells) AppendGlyph(out, static_cast<uint8_t>(c));
-  }
-  partial = cells;
-  HeadlessFlush();
-}
-
-void HeadlessSuspend() {
-  if (!partial.empty()) out += "\r\n";
-  partial.clear();
-  HeadlessFlush();
-}
-
-void HeadlessResume() { HeadlessCursorRow(); }
 
 void HeadlessStop() {
   stopped = true;

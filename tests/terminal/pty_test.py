@@ -120,11 +120,13 @@ class TerminalTest(unittest.TestCase):
 
     def test_silent_terminal_and_keys_typed_before_the_answer(self):
         s = script(self.cwd, "t.rgs", ["DISPLAY ran", "STOP"])
-        # A terminal that never answers costs about 100 ms.
-        run = self.start([s], answer=False)
+        # A terminal that never answers costs a second; the cursor is taken to be on its last
+        # row after a line feed, so the earlier lines move up and none is drawn over (the
+        # scrollback that keeps them is looked at in shell_test.py).
+        run = self.start([s], answer=False, before=b"old one\r\nold two\r\n")
         self.assertEqual(run.finish(), 0)
-        self.assertLess(time.monotonic() - run.started, 2.0)
-        self.assertEqual(run.lines()[0], "ran")
+        self.assertLess(time.monotonic() - run.started, 3.0)
+        self.assertEqual([l for l in run.lines() if "ran" in l or "old" in l], ["ran"])
         # Keys typed before a late answer are kept in order; the answer is no key.
         run = self.start([], answer=False)
         self.assertTrue(run.wait_for(lambda r: b"\x1b[6n" in r.raw))
@@ -287,7 +289,8 @@ class TerminalTest(unittest.TestCase):
         self.assertEqual(out.split("\n")[0], "ran")
         self.assertEqual(len(out.split("\n")), 26)
         self.assertEqual(run.mode(), run.start_mode)
-        self.assertEqual(run.text().strip(), "")  # nothing written on the terminal
+        # The dialogue shown on the terminal as a log, the transcript on the pipe alone.
+        self.assertEqual(run.text().strip(), "ran")
 
     def test_standard_error_waits_for_the_end(self):
         # The trace goes to standard error here: held back while the window is live,

@@ -76,10 +76,9 @@ class ShellTest(unittest.TestCase):
                     # The output right after the earlier lines, the prompt right after it.
                     self.assertEqual(after, ["hello", "world", "status=0", "$"])
                 else:
-                    # Too narrow for the window: the final screen was not shown, and standard
-                    # error says so.
-                    self.assertEqual(after, ["rgs: rows 1-2 of the final screen were not shown (60x20)",
-                                             "status=0", "$"])
+                    # Too narrow for the window: the final screen is written out at the end,
+                    # as a pipe gets it.
+                    self.assertEqual(after, ["hello", "world", "status=0", "$"])
                 p.close()
 
     # (name, size, earlier output, script, the first rows of the screen afterwards)
@@ -206,9 +205,8 @@ class ShellTest(unittest.TestCase):
                         p.text())
         p.keys("x")
         self.assertEqual(self.status(p), 0)
-        # The shell goes on below them; only the notice is gone.
-        self.assertEqual(p.lines()[:7], ["", "ran", "ok", "rgs: rows 1-2 of the final screen were not shown (60x20)",
-                                         "status=0", "$", ""])
+        # Only the notice is gone; the final screen follows what the command wrote.
+        self.assertEqual(p.lines()[:7], ["", "ran", "ok", "before", "k", "status=0", "$"])
         p.close()
 
     # (first size, larger size): a taller terminal brings older lines back on screen, and
@@ -295,23 +293,24 @@ class ShellTest(unittest.TestCase):
                 self.assertTrue(p.wait_for(lambda q: "status=%d" % status in q.lines()), p.text())
                 self.assertTrue(p.cursor()[2], "cursor left hidden")
 
-    def test_dumb_terminal_gets_a_transcript(self):
-        s = script(self.cwd, "ask.rgs", ["DISPLAY first", "GETSTR a Name", "DISPSTR a", "STOP"])
+    def test_dumb_terminal_gets_a_log(self):
+        s = script(self.cwd, "ask.rgs", ["DISPLAY 1) play", "DISPLAY 2) quit", "GETSTR a Name", "DISPSTR a", "STOP"])
         want = headless([s], b"Bob\r", self.cwd)
         for env in ({"TERM": "dumb"}, {"TERM": ""}):
             with self.subTest(env=env):
                 p = self.pane(80, 25, env=env)
                 self.run_rgs(p, "", s)
-                # The prompt is seen while the line is awaited, on the line the shell left.
-                self.assertTrue(p.wait_for(lambda q: q.lines()[1] == "Name?"), p.text())
-                self.assertEqual(p.cursor()[:2], (2, 7))
+                # Each row as the cursor leaves it, and the prompt while the line is awaited.
+                self.assertTrue(p.wait_for(lambda q: q.lines()[1:4] == ["1) play", "2) quit", "Name?"]), p.text())
+                self.assertEqual(p.cursor()[:2], (4, 7))
                 p.keys("Bob", literal=True)
-                self.assertTrue(p.wait_for(lambda q: q.lines()[1] == "Name? Bob"), p.text())
+                self.assertTrue(p.wait_for(lambda q: q.lines()[3] == "Name? Bob"), p.text())
                 p.keys("Enter")
                 self.assertEqual(self.status(p), 0)
                 h = p.history()
                 start = [i for i, l in enumerate(h) if l.startswith("$ rgs")][-1]
-                self.assertEqual(h[start + 1:], want + ["status=0", "$"])
+                # The log, then the final screen as a pipe gets it.
+                self.assertEqual(h[start + 1:], ["1) play", "2) quit", "Name? Bob", "Bob"] + want + ["status=0", "$"])
                 p.close()
 
     def test_dumb_terminal_suspended_shows_the_prompt_again(self):
@@ -319,11 +318,11 @@ class ShellTest(unittest.TestCase):
         want = headless([s], b"Bob\r", self.cwd)
         p = self.pane(80, 25, env={"TERM": "dumb"})
         p.type("rgs " + s)  # alone: a list would go on when it stops
-        self.assertTrue(p.wait_for(lambda q: q.lines()[1] == "Name?"), p.text())
+        self.assertTrue(p.wait_for(lambda q: q.lines()[1:3] == ["first", "Name?"]), p.text())
         p.keys("C-z")
         # The shell's lines go below the prompt, never over it.
         self.assertTrue(p.wait_for(lambda q: any("Stopped" in l for l in q.lines())), p.text())
-        self.assertEqual(p.lines()[1], "Name?")
+        self.assertEqual(p.lines()[1:3], ["first", "Name?"])
         p.type("fg")
         # Run again, still waiting: the prompt so far is written again on the line fg left.
         self.assertTrue(p.wait_for(lambda q: [l for l in q.lines() if l][-1:] == ["Name?"]), p.text())
@@ -335,7 +334,7 @@ class ShellTest(unittest.TestCase):
         self.assertEqual(self.status(p), 0)
         h = p.history()
         fg = [i for i, l in enumerate(h) if l == "$ fg"][-1]
-        self.assertEqual(h[fg + 2:], want + ["$ echo status=$?", "status=0", "$"], h)
+        self.assertEqual(h[fg + 2:], ["Name? Bob", "Bob"] + want + ["$ echo status=$?", "status=0", "$"], h)
         p.close()
 
 

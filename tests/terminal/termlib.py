@@ -19,6 +19,11 @@ import pyte
 # would make every run a transcript.
 if not os.environ.get("TERM"):
     os.environ["TERM"] = "xterm-256color"
+# rgs writes the glyphs in the locale's character set, and the screens here read UTF-8; a
+# test of another set gives its own environment.
+os.environ["LANG"] = "C.UTF-8"
+for _name in ("LC_ALL", "LC_CTYPE"):
+    os.environ.pop(_name, None)
 
 
 def headless_screen(rgs, args, keys, cwd, env=None):
@@ -142,7 +147,7 @@ class Pane:
         self.cwd = cwd
         self.cols, self.rows = cols, rows
         shell_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": cwd, "PS1": "$ ",
-                     "HISTFILE": "/dev/null", "TERM": "screen", "SHELL": "/bin/sh"}
+                     "HISTFILE": "/dev/null", "TERM": "screen", "SHELL": "/bin/sh", "LANG": "C.UTF-8"}
         shell_env.update(env or {})
         cmd = "env -i %s bash --norc --noprofile -i" % " ".join(
             "%s='%s'" % kv for kv in shell_env.items())
