@@ -24,6 +24,7 @@
 #include "platform/charset.h"
 #include "platform/display.h"
 #include "platform/signals.h"
+#include "platform/sleep.h"
 #include "platform/terminal_state.h"
 #include "platform/terminfo.h"
 #include "run/dialogue_log.h"
@@ -275,24 +276,31 @@ void OpenOutput() {
 }
 
 // Writes what waits for the terminal; with `wait`, until it has taken all. A terminal that
-// is gone, or that takes nothing for half a second once a signal ends the run, gets
-// nothing more of it. True when nothing waits any more.
+// is gone, or that takes nothing for half a second once a signal has come, gets nothing
+// more of it. True when nothing waits any more.
 bool WritePending(bool wait) {
+  int64_t stuck_since = 0;  // since when the terminal has taken nothing, once the run ends
   while (term.pending_at < term.pending.size()) {
     ssize_t w = write(term.out, term.pending.data() + term.pending_at, term.pending.size() - term.pending_at);
     if (w > 0) {
       term.pending_at += static_cast<size_t>(w);
+      stuck_since = 0;
       continue;
     }
     if (w < 0 && errno == EINTR) continue;
     if (w < 0 && errno == EAGAIN) {
+      term.congested = true;
       if (!wait) return false;
-      // A signal meanwhile: the run ends soon, and a terminal that takes nothing cannot hold it.
-      int wake = term.ending ? -1 : SignalWakeFd();
-      pollfd p[2] = {{term.out, POLLOUT, 0}, {wake, POLLIN, 0}};
-      int r = poll(p, 2, term.ending ? 500 : -1);
-      if (r == 0) break;
-      if (r > 0 && (p[1].revents & POLLIN)) term.ending = true;
+      // A terminal's room for output is seen by poll only once it has taken nearly all,
+      // so the write is tried again every few milliseconds as it takes some. A signal
+      // meanwhile: the run ends soon, and a terminal that takes nothing cannot hold it.
+      int64_t now = MonotonicNs();
+      if (term.ending || host_signalled.load(std::memory_order_relaxed)) {
+        if (!stuck_since) stuck_since = now;
+        if (now - stuck_since > 500 * 1000000LL) break;
+      }
+      timespec d{0, 2 * 1000 * 1000};
+      nanosleep(&d, nullptr);
       continue;
     }
     break;

@@ -105,7 +105,7 @@ void PlaceView() {
 // row, the others drawn on the top rows first; then every row that shows another line
 // than the one due there is drawn anew. After a CLR only the lines written since go up;
 // the ones before it were cleared in place.
-void FollowModel(std::string& f, bool cleared, bool redrawn) {
+void FollowModel(std::string& f, bool cleared, bool redrawn, bool congested) {
   int old_top = term.top;
   bool old_pin = term.pin;
   PlaceView();
@@ -118,8 +118,10 @@ void FollowModel(std::string& f, bool cleared, bool redrawn) {
     while (n < m && from + n < to && term.line[n] == from + n) ++n;
     if (n > 0) ScrollUp(f, m, n);
     from += n;
-    // Lines no longer kept (bulk output between two frames) are left out.
+    // Lines no longer kept (bulk output between two frames) are left out, and all of them
+    // while the terminal cannot keep up: a slow link gets the screen, not the history.
     if (from < to && from < term.kept_first && to > term.kept_first) from = term.kept_first;
+    if (congested) from = to;
     while (from < to) {
       int c = 0;
       for (; c < m && from < to; ++from)
@@ -170,14 +172,15 @@ void DrawRow(std::string& body, int t, bool cleared) {
   auto keep = [&](int c) { return have[c] == kUnknown && !wrote[c]; };
   auto needs = [&](int c) { return have[c] != want[c] && !keep(c); };
   const GlyphBytes& glyphs = CharsetGlyphs();
+  // From here on nothing but blanks, and no older text to keep: erased in one go.
+  int blank_from = w;
+  while (blank_from > 0 && Blank(want[blank_from - 1]) && !keep(blank_from - 1)) --blank_from;
   bool drew = false;
   for (int c = 0; c < w; ++c) {
     if (!needs(c)) continue;
     drew = true;
     MoveTo(body, t + 1, c + 1);
-    bool rest_blank = true;  // nothing but blanks to the end, and no older text to keep
-    for (int j = c; j < w && rest_blank; ++j) rest_blank = Blank(want[j]) && !keep(j);
-    if (rest_blank) {
+    if (c >= blank_from) {
       body += "\x1b[K";
       for (int j = c; j < w; ++j) have[j] = want[j];
       term.tail[t] = false;
@@ -185,7 +188,7 @@ void DrawRow(std::string& body, int t, bool cleared) {
     }
     // Short runs of cells already right are cheaper to rewrite than to skip.
     int end = c + 1;
-    for (int look = c + 1; look < w && look <= end + 4; ++look) {
+    for (int look = c + 1; look < blank_from && look <= end + 4; ++look) {
       if (keep(look)) break;
       if (needs(look)) end = look + 1;
     }
@@ -272,6 +275,8 @@ void Frame() {
     return;
   }
   term.frame_due = false;
+  bool congested = term.congested;
+  term.congested = false;
   if (term.cols < con.width || term.rows < 2) {
     if (!term.notice || term.redraw) DrawNotice();
     term.notice = true;
@@ -302,7 +307,7 @@ void Frame() {
     term.first_clear = false;
     ScrollAwayEarlier(body);
   }
-  FollowModel(body, cleared, redrawn);
+  FollowModel(body, cleared, redrawn, congested);
   for (int t = 0; t < ViewRows(); ++t) DrawRow(body, t, cleared);
   int ct = TerminalRowOf(con.row);
   bool show = con.cursor_visible && ct >= 0;

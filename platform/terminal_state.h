@@ -57,6 +57,7 @@ struct Terminal {
   std::string pending;
   size_t pending_at = 0;
   bool frame_due = false;
+  bool congested = false;            // the terminal kept a frame waiting since the last was built
   bool ending = false;               // a signal ends the run: a terminal that takes nothing is left
   std::string keypad_on, keypad_off;  // terminfo smkx and rmkx
   int64_t asked_ns = 0;              // when the cursor position was asked

@@ -9,11 +9,14 @@ import select
 import signal
 import struct
 import subprocess
+import sys
 import termios
 import time
 
 import pyte
 
+
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 # The screen here reads xterm's sequences; a CI job may run with no TERM at all, which
 # would make every run a transcript.
@@ -141,7 +144,9 @@ class PtyRun:
 class Pane:
     """An interactive bash (job control on) in a detached tmux session of a private server."""
 
-    def __init__(self, tmux, cwd, cols=80, rows=30, env=None):
+    def __init__(self, tmux, cwd, cols=80, rows=30, env=None, link=None):
+        """`link`: (delay, rate) of a relay between the pane and the shell, as a slow ssh
+        connection is one (relay.py)."""
         self.tmux_bin = tmux
         self.sock = "rgs-test-%d-%d" % (os.getpid(), time.monotonic_ns())
         self.cwd = cwd
@@ -149,8 +154,10 @@ class Pane:
         shell_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": cwd, "PS1": "$ ",
                      "HISTFILE": "/dev/null", "TERM": "screen", "SHELL": "/bin/sh", "LANG": "C.UTF-8"}
         shell_env.update(env or {})
-        cmd = "env -i %s bash --norc --noprofile -i" % " ".join(
-            "%s='%s'" % kv for kv in shell_env.items())
+        relay = ""
+        if link:
+            relay = "%s %s --delay %s --rate %s -- " % (sys.executable, os.path.join(HERE, "relay.py"), *link)
+        cmd = "env -i %s %sbash --norc --noprofile -i" % (" ".join("%s='%s'" % kv for kv in shell_env.items()), relay)
         subprocess.run([tmux, "-L", self.sock, "-f", "/dev/null", "new-session", "-d", "-x", str(cols),
                         "-y", str(rows), "-s", "t", "-c", cwd, cmd], check=True)
         self.tmux("set-option", "-g", "history-limit", "5000")
