@@ -58,13 +58,66 @@ void ScrollUp(std::string& f, int m, int n) {
   }
 }
 
-// The cells of console line g: a row of the window now, or one that scrolled out and is
-// still kept; null otherwise.
-const uint8_t* LineCells(int64_t g) {
+// Draws what differs on terminal row t from the cells it is to show. Cells the console
+// never wrote keep older text; once the row is drawn at all, the columns past the
+// console's are erased.
+void DrawCells(std::string& body, int t, const uint8_t* want, const uint8_t* wrote, bool cleared) {
+  uint16_t* have = term.shown[t];
+  int w = con.width;
+  auto keep = [&](int c) { return have[c] == kUnknown && !wrote[c]; };
+  auto needs = [&](int c) { return have[c] != want[c] && !keep(c); };
+  const GlyphBytes& glyphs = CharsetGlyphs();
+  // From here on nothing but blanks, and no older text to keep: erased in one go.
+  int blank_from = w;
+  while (blank_from > 0 && Blank(want[blank_from - 1]) && !keep(blank_from - 1)) --blank_from;
+  bool drew = false;
+  for (int c = 0; c < w; ++c) {
+    if (!needs(c)) continue;
+    drew = true;
+    MoveTo(body, t + 1, c + 1);
+    if (c >= blank_from) {
+      body += "\x1b[K";
+      for (int j = c; j < w; ++j) have[j] = want[j];
+      term.tail[t] = false;
+      break;
+    }
+    // Short runs of cells already right are cheaper to rewrite than to skip.
+    int end = c + 1;
+    for (int look = c + 1; look < blank_from && look <= end + 4; ++look) {
+      if (keep(look)) break;
+      if (needs(look)) end = look + 1;
+    }
+    for (; c < end; ++c) {
+      AppendGlyph(body, glyphs, want[c]);
+      have[c] = want[c];
+    }
+    --c;
+    term.cur_col = end + 1;
+    if (term.cur_col > term.cols) term.cur_row = term.cur_col = 0;  // a pending wrap
+  }
+  if (term.tail[t] && (drew || cleared)) {
+    MoveTo(body, t + 1, w + 1);
+    body += "\x1b[K";
+    term.tail[t] = false;
+  }
+}
+
+void DrawRow(std::string& body, int t, bool cleared) {
+  int r = ConsoleRowAt(t, term.top, term.pin);
+  DrawCells(body, t, con.cell[r - 1], con.written[r - 1], cleared);
+}
+
+// The cells of console line g, and which of them the console wrote: a row of the window
+// now, or one that scrolled out and is still kept; null otherwise.
+const uint8_t* LineCells(int64_t g, const uint8_t** written = nullptr) {
   int64_t r = g - static_cast<int64_t>(con.scrolls);
-  if (r >= 1 && r < kRows) return con.cell[r - 1];
-  if (g >= term.kept_first && g < term.kept_end) return term.kept[g % kKeptRows];
-  return nullptr;
+  if (r >= 1 && r < kRows) {
+    if (written) *written = con.written[r - 1];
+    return con.cell[r - 1];
+  }
+  if (g < term.kept_first || g >= term.kept_end) return nullptr;
+  if (written) *written = term.kept_written[g % kKeptRows];
+  return term.kept[g % kKeptRows];
 }
 
 // A whole line on terminal row t (from 0), for it to go into the scrollback next.
@@ -114,8 +167,14 @@ void FollowModel(std::string& f, bool cleared, bool redrawn, bool congested) {
     int64_t from = static_cast<int64_t>(term.scrolls) + old_top;
     int64_t to = static_cast<int64_t>(con.scrolls) + term.top;
     if (cleared) from = std::max(from, static_cast<int64_t>(con.cleared_at) + 1);
+    // The rows shown go up as they are, once brought to what their lines hold: the
+    // earlier text in cells the console never wrote goes up with them.
     int n = 0;
     while (n < m && from + n < to && term.line[n] == from + n) ++n;
+    for (int t = 0; t < n; ++t) {
+      const uint8_t* written = nullptr;
+      if (const uint8_t* cells = LineCells(from + t, &written)) DrawCells(f, t, cells, written, false);
+    }
     if (n > 0) ScrollUp(f, m, n);
     from += n;
     // Lines no longer kept (bulk output between two frames) are left out, and all of them
@@ -161,51 +220,6 @@ void ScrollAwayEarlier(std::string& f) {
   term.cur_row = term.cur_col = 0;
 }
 
-// Draws what differs on terminal row t. Cells the console never wrote keep older text;
-// once the row is drawn at all, the columns past the console's are erased.
-void DrawRow(std::string& body, int t, bool cleared) {
-  int r = ConsoleRowAt(t, term.top, term.pin);
-  const uint8_t* want = con.cell[r - 1];
-  const uint8_t* wrote = con.written[r - 1];
-  uint16_t* have = term.shown[t];
-  int w = con.width;
-  auto keep = [&](int c) { return have[c] == kUnknown && !wrote[c]; };
-  auto needs = [&](int c) { return have[c] != want[c] && !keep(c); };
-  const GlyphBytes& glyphs = CharsetGlyphs();
-  // From here on nothing but blanks, and no older text to keep: erased in one go.
-  int blank_from = w;
-  while (blank_from > 0 && Blank(want[blank_from - 1]) && !keep(blank_from - 1)) --blank_from;
-  bool drew = false;
-  for (int c = 0; c < w; ++c) {
-    if (!needs(c)) continue;
-    drew = true;
-    MoveTo(body, t + 1, c + 1);
-    if (c >= blank_from) {
-      body += "\x1b[K";
-      for (int j = c; j < w; ++j) have[j] = want[j];
-      term.tail[t] = false;
-      break;
-    }
-    // Short runs of cells already right are cheaper to rewrite than to skip.
-    int end = c + 1;
-    for (int look = c + 1; look < blank_from && look <= end + 4; ++look) {
-      if (keep(look)) break;
-      if (needs(look)) end = look + 1;
-    }
-    for (; c < end; ++c) {
-      AppendGlyph(body, glyphs, want[c]);
-      have[c] = want[c];
-    }
-    --c;
-    term.cur_col = end + 1;
-    if (term.cur_col > term.cols) term.cur_row = term.cur_col = 0;  // a pending wrap
-  }
-  if (term.tail[t] && (drew || cleared)) {
-    MoveTo(body, t + 1, w + 1);
-    body += "\x1b[K";
-    term.tail[t] = false;
-  }
-}
 
 void DrawNotice() {
   std::string& f = term.frame;
@@ -252,6 +266,7 @@ std::string SizeNotice(int width) {
 void KeepScrolledRow(const uint8_t* row) {
   int64_t g = static_cast<int64_t>(con.scrolls) + 1;  // told before the count goes up
   std::memcpy(term.kept[g % kKeptRows], row, kMaxCols);
+  std::memcpy(term.kept_written[g % kKeptRows], con.written[0], kMaxCols);
   term.kept_end = g + 1;
   term.kept_first = std::max(term.kept_first, term.kept_end - kKeptRows);
 }

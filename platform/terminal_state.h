@@ -43,6 +43,7 @@ struct Terminal {
   int64_t line[kRows];       // the console line each terminal row shows
   // The rows that scrolled out, the line number of the one at kept_first % kKeptRows first.
   uint8_t kept[kKeptRows][kMaxCols];
+  uint8_t kept_written[kKeptRows][kMaxCols];  // which of their cells the console had written
   int64_t kept_first = 1, kept_end = 1;
   int earlier = 0;           // terminal rows from the top that may show what was there before rgs
   bool first_clear = true;   // the next CLR first scrolls the terminal's rows into the scrollback
@@ -95,5 +96,5 @@ bool OutputWaits();   // bytes of the last frame wait for the terminal
 // the shell.
 bool AskCursor(int& row, int& col);
 void DropLateAnswers();
-// terminal_frame.cpp: a row that scrolled out of the console's top (con.scroll_out).
+// terminal_frame.cpp: row 1 as it scrolls out of the console's top (con.scroll_out).
 void KeepScrolledRow(const uint8_t* row);

@@ -230,6 +230,58 @@ class ShellTest(unittest.TestCase):
                                  [""] * (rows2 - 27))
                 p.close()
 
+    def test_clr_keeps_earlier_output_in_the_scrollback(self):
+        # The first CLR scrolls the user's rows up; later ones clear in place, so the frames
+        # of an animation do not reach the scrollback.
+        cases = [("getstr", ["CLR", "GETSTR a Name", "DISPSTR a", "STOP"], b"Bob\r", ["Name? Bob", "Bob"]),
+                 ("animation", ["FORa 1 1 20", "CLR", "DISPNUM 1", "DELAY 0.01", "NEXT a 1", "STOP"], b"", [" 20"])]
+        for name, lines, keys, shown in cases:
+            with self.subTest(name):
+                p = self.pane(80, 25)
+                s = script(self.cwd, name + ".rgs", lines)
+                self.run_rgs(p, 'printf "precious-%s\\n" $(seq 22)', s)
+                if keys:
+                    self.assertTrue(p.wait_for(lambda q: q.lines()[0] == "Name?"), p.text())
+                    p.keys("Bob", literal=True)
+                    p.keys("Enter")
+                self.assertEqual(self.status(p), 0)
+                self.assertEqual(p.lines()[:len(shown) + 1], shown + ["status=0"])
+                h = p.history()
+                first = h.index("precious-1")
+                self.assertEqual(h[first:first + 22], ["precious-%d" % i for i in range(1, 23)])
+                # Past the earlier lines the scrollback holds nothing but blank rows.
+                self.assertEqual([l for l in h[first + 22:-25] if l], [])
+                p.close()
+
+    def test_scrollback_gets_every_row_at_every_size(self):
+        # Forty lines without a wait: most of them scroll out between two frames.
+        s = script(self.cwd, "long.rgs", ["DISPLAY line %d" % i for i in range(1, 41)] + ["STOP"])
+        for cols, rows in ((80, 20), (80, 24), (80, 25), (100, 40)):
+            with self.subTest(size=(cols, rows)):
+                p = self.pane(cols, rows)
+                self.run_rgs(p, "seq 3", s)
+                self.assertEqual(self.status(p), 0)
+                h = p.history()
+                first = h.index("3")
+                self.assertEqual(h[first + 1:first + 41], ["line %d" % i for i in range(1, 41)], h)
+                p.close()
+
+    def test_screen_elsewhere_shows_the_dialogue(self):
+        # The keys from the terminal, the screen to a file: the dialogue is shown on the
+        # terminal as a log, and the file gets the transcript.
+        s = script(self.cwd, "ask.rgs", ["DISPLAY first", "GETSTR a Name", "DISPSTR a", "STOP"])
+        want = headless([s], b"Bob\r", self.cwd)
+        p = self.pane(80, 25)
+        self.run_rgs(p, "", s + " > out.txt")
+        self.assertTrue(p.wait_for(lambda q: q.lines()[1:3] == ["first", "Name?"]), p.text())
+        p.keys("Bob", literal=True)
+        self.assertTrue(p.wait_for(lambda q: q.lines()[2] == "Name? Bob"), p.text())
+        p.keys("Enter")
+        self.assertEqual(self.status(p), 0)
+        self.assertEqual(p.lines()[1:6], ["first", "Name? Bob", "Bob", "status=0", "$"])
+        with open(os.path.join(self.cwd, "out.txt"), "rb") as f:
+            self.assertEqual(f.read().decode().split("\n")[:-1], want)
+
     def rgs_pid(self, p):
         """The rgs started from the pane's shell, wherever it stands below it."""
         todo = [p.tmux("display", "-p", "-t", "t", "#{pane_pid}").stdout.strip()]
