@@ -12,7 +12,7 @@ import tempfile
 import time
 import unittest
 
-from termlib import PtyRun, headless_screen
+from termlib import PtyRun, headless_screen, keypad_strings, latin1_locale
 
 RGS = None
 
@@ -58,7 +58,7 @@ SAME_AS_HEADLESS = [
 ]
 
 
-class TerminalTest(unittest.TestCase):
+class PtyCase(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
         self.cwd = self.dir.name
@@ -78,7 +78,13 @@ class TerminalTest(unittest.TestCase):
     def assert_restored(self, run):
         self.assertEqual(run.mode(), run.start_mode, "terminal mode not restored")
         self.assertFalse(run.screen.cursor.hidden, "cursor left hidden")
+        on, off = keypad_strings()
+        if on:
+            self.assertIn(on, run.raw, "keypad never in transmit mode")
+            self.assertGreater(run.raw.rfind(off), run.raw.rfind(on), "keypad left in transmit mode")
 
+
+class TerminalTest(PtyCase):
     def test_final_screen_equals_headless_transcript(self):
         for name, lines, keys, cols, extra in SAME_AS_HEADLESS:
             with self.subTest(name):
@@ -183,8 +189,7 @@ class TerminalTest(unittest.TestCase):
                 self.assertTrue(run.wait_for(lambda r: "busy" in r.text()))
                 run.proc.send_signal(sig)
                 self.assertEqual(run.finish(), -sig)
-                self.assertEqual(run.mode(), run.start_mode)
-                self.assertFalse(run.screen.cursor.hidden)
+                self.assert_restored(run)
 
     def test_terminal_gone_ends_the_run_as_a_hangup(self):
         # The input of a terminal ends only when it hangs up, also when no SIGHUP comes
@@ -418,6 +423,9 @@ class TerminalTest(unittest.TestCase):
         run.send(b"\x1a")
         self.assertTrue(run.wait_for(lambda r: r.lines()[:2] == ["once", "Name? Bo"]), run.text())
         self.assertIn(b"\x1b[?25h", run.raw[mark:])  # the cursor shown for the shell
+        on, off = keypad_strings()
+        after = run.raw[mark:]
+        self.assertLess(after.find(off), after.rfind(on), "the keypad not out of transmit mode for the shell and back")
         run.send(b"b\r")
         self.assertEqual(run.finish(), 0)
         self.assertEqual(run.lines()[:25], want)
@@ -457,6 +465,100 @@ class TerminalTest(unittest.TestCase):
                 # The transcript of a headless run, its last line left for the shell.
                 want = subprocess.run([RGS, s], input=b"Bob\r", cwd=self.cwd, capture_output=True).stdout
                 self.assertEqual(run.lines()[:24], want.decode().split("\n")[1:25])
+
+
+class KeysTest(PtyCase):
+    """Keys as slow links and other programs send them, and the locale's character set."""
+
+    def typed(self, lines, steps, env=None):
+        """Runs a script, sending each step's bytes (a pause after those followed by one);
+        the screen's first rows at the end."""
+        s = script(self.cwd, "keys.rgs", lines)
+        run = self.start([s], rows=25, env=env)
+        self.assertTrue(run.wait_for(lambda r: r.screen.display[0].strip() != ""), run.text())
+        for data, pause in steps:
+            run.send(data)
+            end = time.monotonic() + pause
+            while time.monotonic() < end:
+                run.pump(0.01)
+        self.assertEqual(run.finish(), 0)
+        self.assert_restored(run)
+        return run
+
+    def test_split_sequences_wait_for_the_esc_delay(self):
+        # An arrow key split as a slow link splits it is one key (code 0 in the line) within
+        # the Esc delay, 100 ms or RGS_ESCDELAY; after it a lone ESC, which erases the line.
+        lines = ["GETSTR a Name", "DISPSTR a", "STOP"]
+        for escdelay, pause, got in ((None, 0.06, "ab c"), ("1000", 0.4, "ab c"), ("20", 0.3, "[Ac")):
+            with self.subTest(escdelay=escdelay, pause=pause):
+                env = dict(os.environ)
+                env.pop("RGS_ESCDELAY", None)
+                if escdelay:
+                    env["RGS_ESCDELAY"] = escdelay
+                run = self.typed(lines, [(b"ab\x1b", pause), (b"[Ac\r", 0)], env)
+                self.assertEqual(run.lines()[1], got)
+
+    def test_mouse_reports_are_no_keys(self):
+        # A program before left mouse reports on: none of their bytes is typed.
+        reports = b"\x1b[M !!\x1b[M \xc2\x80\xc4\x80\x1b[32;10;5M\x1b[<0;10;5M\x1b[<0;10;5m"
+        run = self.typed(["GETSTR a Name", "DISPSTR a", "STOP"], [(b"a" + reports + b"b\r", 0)])
+        self.assertEqual(run.lines()[:2], ["Name? ab", "ab"])
+
+    def test_delete_and_insert_in_every_form(self):
+        # Outside keypad mode (st), modified, and in keypad mode.
+        keys = [b"\x1b[P", b"\x1b[4h", b"\x1b[3;5~", b"\x1b[3;2~", b"\x1b[2;3~", b"\x1b[3~"]
+        lines = sum([["GETKEY b k", "DISPSTR b"] for _ in keys], []) + ["STOP"]
+        run = self.typed(lines, [(k, 0.05) for k in keys])
+        self.assertEqual(run.lines()[:12], ["k", " S", "k", " R", "k", " \u00f4", "k", " S", "k", " \u00f3", "k", " S"])
+
+    def test_too_small_leaves_nothing_stale_then_writes_the_last_screen(self):
+        s = script(self.cwd, "small.rgs", ["DISPLAY hello", "DISPLAY " + "x" * 70, "GETKEY 1 k", "STOP"])
+        run = self.start([s], rows=25)
+        self.assertTrue(run.wait_for(lambda r: r.lines()[2] == "k"), run.text())
+        run.resize(25, 60)  # the terminal keeps the window's rows as they were
+        self.assertTrue(run.wait_for(lambda r: r.lines()[0] == "rgs: 80x25 needed, 60x25 here"), run.text())
+        self.assertEqual(run.lines()[1:], [""] * 24)
+        run.send(b"q")
+        self.assertEqual(run.finish(), 0)
+        # The notice gone, the final screen as a headless run writes it (its long row wraps).
+        self.assertEqual(run.lines()[:5], ["hello", "x" * 60, "x" * 10, "k", ""])
+        self.assert_restored(run)
+
+    # A line of box, shade, arrow, bullet and heart glyphs, then letters and signs (26, the
+    # end of a script file, left out).
+    GLYPHS = bytes([0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9, 0xB0, 0xB1, 0xB2, 0xDB, 0x18, 0x19, 0x1B, 0x10, 0x11, 0x07,
+                    0x09, 0x03, 0x82, 0x81, 0x94, 0xE1, 0xE0, 0xF8, 0xFE])
+    # é typed: in GETSTR it is code 130, by GETKEY too.
+    IS_130 = [b"GETSTR a Word", b"APPEND a x", b"IFSTR a yes \x82x", b"DISPLAY not-130", b"GETKEY 1 k", b"DISPNUM 1",
+              b"STOP", b"LBLyes", b"DISPLAY is-130", b"GETKEY 1 k", b"DISPNUM 1", b"STOP"]
+
+    def test_the_locales_character_set(self):
+        latin1 = latin1_locale(self.cwd)
+        if latin1 is None:
+            self.skipTest("no Latin-1 locale can be made here (Debian: locales)")
+        cases = [("C", {"LANG": "C"}, b"+-+|++####^v<><oo*euo*ao#"),
+                 ("Latin-1", latin1, b"+-+|++####^v<><oo*\xe9\xfc\xf6\xdfa\xb0#")]
+        for name, locale_env, row in cases:
+            with self.subTest(name):
+                env = dict(os.environ)
+                env.pop("LANG", None)
+                env.update(locale_env)
+                s = script(self.cwd, "glyphs.rgs", [b"DISPLAY " + self.GLYPHS] + self.IS_130)
+                run = self.start([s], rows=25, env=env)
+                self.assertTrue(run.wait_for(lambda r: "Word?" in r.text()), run.text())
+                run.send(b"\xe9\r")
+                self.assertTrue(run.wait_for(lambda r: "k" in r.lines()[3:4]), run.text())
+                run.send(b"\xe9")
+                self.assertEqual(run.finish(), 0)
+                raw = bytes(run.raw)
+                self.assertIn(row, raw)
+                self.assertIn(b"is-130", raw)
+                self.assertNotIn(b"not-130", raw)
+                self.assertIn(b" 130", raw)
+                # Never a byte a Latin-1 terminal takes for a control; none above 127 in ASCII.
+                top = 0x80 if name == "C" else 0xA0
+                self.assertEqual([b for b in raw if 0x80 <= b < top], [])
+                self.assert_restored(run)
 
 
 if __name__ == "__main__":

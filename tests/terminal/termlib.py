@@ -29,6 +29,23 @@ for _name in ("LC_ALL", "LC_CTYPE"):
     os.environ.pop(_name, None)
 
 
+def keypad_strings():
+    """The terminal's keypad transmit mode on and off (terminfo smkx, rmkx), as bytes."""
+    def cap(name):
+        return subprocess.run(["tput", name], capture_output=True).stdout
+    return cap("smkx"), cap("rmkx")
+
+
+def latin1_locale(folder):
+    """The environment of a Latin-1 locale compiled into `folder`, or None when the locale
+    sources are missing (Debian: locales)."""
+    out = os.path.join(folder, "en_US.ISO-8859-1")
+    subprocess.run(["localedef", "-i", "en_US", "-f", "ISO-8859-1", out], capture_output=True)
+    if not os.path.isdir(out):
+        return None
+    return {"LOCPATH": folder, "LANG": "en_US.ISO-8859-1"}
+
+
 def headless_screen(rgs, args, keys, cwd, env=None):
     """The final screen of a headless run: its last 25 transcript lines."""
     p = subprocess.run([rgs] + args, input=keys, cwd=cwd, env=env, capture_output=True, timeout=10)

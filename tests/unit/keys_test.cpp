@@ -81,6 +81,15 @@ const std::vector<Case> kTerminalCases = {
     {"glyphs of control codes cannot be typed", "\xe2\x99\xaa\xe2\x86\x92\xe2\x8c\x82" "a", {"k97"}},
     {"overlong, surrogate and too large sequences are no characters",
      "\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80\xf8" "b", {"k98"}},
+    {"Delete and Insert outside keypad mode; modified Delete and Insert",
+     "\x1b[P\x1b[4h\x1b[3;2~\x1b[3;5~\x1b[3;3~\x1b[2;5~\x1b[2;3~", {"x83", "x82", "x83", "x147", "x163", "x146", "x162"}},
+    {"modified F1 is still F1", "\x1b[1P\x1b[1;2P", {"x59", "x84"}},
+    // X10 reports carry three bytes from 32 up, the UTF-8 encoding two-byte characters
+    // for positions past 95; urxvt's and SGR's are plain sequences.
+    {"mouse reports of every encoding are consumed whole",
+     "\x1b[M !!a\x1b[M#\xff\xfe" "b\x1b[M \xc2\x80\xc4\x80" "c\x1b[32;10;5Md\x1b[<0;10;5Me\x1b[<0;10;5mf",
+     {"k97", "k98", "k99", "k100", "k101", "k102"}},
+    {"a mouse report cut by a control byte", "\x1b[M \x1b[A", {"x72"}},
 };
 
 TEST(KeyDecoderTest, TerminalSequences) {
@@ -126,6 +135,26 @@ TEST(KeyDecoderTest, UnfinishedInputWaitsUnlessAtTheEnd) {
     const auto* b = reinterpret_cast<const uint8_t*>(p.in.data());
     EXPECT_EQ(Show(kd.Next(b, p.in.size(), false)), "more") << p.in.size();
     EXPECT_EQ(Show(kd.Next(b, p.in.size(), true)), p.at_end) << p.in.size();
+  }
+}
+
+TEST(KeyDecoderTest, ATerminalsOwnCharacterSet) {
+  // A Latin-1 terminal: each byte one character, its code point the byte.
+  KeyDecoder kd;
+  kd.terminal = true;
+  kd.read_char = [](const uint8_t* p, size_t) { return Utf8Read{Utf8Read::kChar, 1, p[0]}; };
+  EXPECT_EQ(DecodeAll(kd, "\xe9\xfc\xdf\xb0" "a\x1b[A"), (std::vector<std::string>{"k130", "k129", "k225", "k248", "k97", "x72"}));
+}
+
+TEST(KeyDecoderTest, AnX10MouseReportWaitsForItsBytes) {
+  KeyDecoder kd;
+  kd.terminal = true;
+  for (std::string in : {"\x1b[M", "\x1b[M ", "\x1b[M !", "\x1b[M \xc2"}) {
+    const auto* b = reinterpret_cast<const uint8_t*>(in.data());
+    EXPECT_EQ(Show(kd.Next(b, in.size(), false)), "more") << in.size();
+    Decoded d = kd.Next(b, in.size(), true);
+    EXPECT_EQ(Show(d), "drop") << in.size();
+    EXPECT_EQ(d.used, in.size());
   }
 }
 
