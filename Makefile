@@ -16,7 +16,8 @@ BUILD_PACKAGES = cmake make g++ libasound2-dev nlohmann-json3-dev libncurses-dev
 DEB_PACKAGES   = dpkg-dev file
 TEST_PACKAGES  = clang libgtest-dev libgmock-dev googletest python3 python3-pyte tmux \
                  groff-base libclang-rt-14-dev libbenchmark-dev procps \
-                 lintian man-db vim neovim bash-completion zsh nodejs bindfs chromium firefox-esr python3-websocket
+                 lintian man-db vim neovim bash-completion zsh nodejs bindfs chromium firefox-esr python3-websocket \
+                 xvfb xdotool xterm stterm xfonts-base fonts-dejavu-core locales
 # The web edition: Debian's emscripten, whose optimizer needs acorn from Debian's node modules,
 # and the console fonts the page's font is drawn from.
 WEB_PACKAGES   = cmake make python3 emscripten node-acorn nodejs console-setup-linux
