@@ -2,7 +2,6 @@
 #include "platform/terminal.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -10,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <algorithm>
 
 #include "console/console.h"
 #include "contract/host.h"
@@ -425,7 +424,9 @@ void TerminalStart(int columns) {
 }
 
 void TerminalDialogueStart() {
-  term.dialogue = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  // The terminal the keys come from; as a rule the controlling terminal, /dev/tty.
+  const char* name = ttyname(0);
+  term.dialogue = open(name ? name : "/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (term.dialogue < 0) return;
   if (!DumbTerminal()) {
     KeypadStrings k = TerminfoKeypad(term.dialogue);

@@ -263,8 +263,10 @@ def case_invalid_utf8_in_terminal(rgs, tmp):
         f.write(script(*([b"GETKEY 1", b"DISPNUM 1"] * 4), b"STOP"))
     master, slave = pty.openpty()
     t0 = time.monotonic()
-    e = dict(os.environ)
+    e = dict(os.environ, LANG="C.UTF-8")  # a terminal's bytes are read in the locale's set
     e.pop("SHELL", None)
+    e.pop("LC_ALL", None)
+    e.pop("LC_CTYPE", None)
     p = subprocess.Popen([rgs, "u.rgs"], cwd=tmp, stdin=slave, stdout=subprocess.PIPE,
                          stderr=subprocess.PIPE, env=e)
     os.close(slave)
