@@ -182,7 +182,7 @@ class EmulatorTest(unittest.TestCase):
                 term.keys("eacute", "Return")
                 self.assertTrue(wait_until(lambda: "is-130" in dump.screen(term)), dump.screen(term))
                 term.keys("eacute")
-                self.assertEqual(self.status(), 0)
+                self.assertEqual(self.status(), 0, dump.screen(term))
                 # The terminal works after the run: clear clears it.
                 self.assertTrue(wait_until(lambda: dump.screen(term)[0] == "after-clear"), dump.screen(term))
                 self.assertEqual([l for l in dump.screen(term) if l], ["after-clear"])

@@ -549,7 +549,7 @@ class KeysTest(PtyCase):
                 run.send(b"\xe9\r")
                 self.assertTrue(run.wait_for(lambda r: "k" in r.lines()[3:4]), run.text())
                 run.send(b"\xe9")
-                self.assertEqual(run.finish(), 0)
+                self.assertEqual(run.finish(), 0, run.text())
                 raw = bytes(run.raw)
                 self.assertIn(row, raw)
                 self.assertIn(b"is-130", raw)
