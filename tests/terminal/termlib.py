@@ -43,7 +43,12 @@ def latin1_locale(folder):
     subprocess.run(["localedef", "-i", "en_US", "-f", "ISO-8859-1", out], capture_output=True)
     if not os.path.isdir(out):
         return None
-    return {"LOCPATH": folder, "LANG": "en_US.ISO-8859-1"}
+    # The C library keeps the list LOCPATH names for each locale it opens, which the leak
+    # checker of a sanitized build would report.
+    suppressions = os.path.join(folder, "lsan-locpath.txt")
+    with open(suppressions, "w") as f:
+        f.write("leak:argz_add_sep\n")
+    return {"LOCPATH": folder, "LANG": "en_US.ISO-8859-1", "LSAN_OPTIONS": "suppressions=" + suppressions}
 
 
 def headless_screen(rgs, args, keys, cwd, env=None):
