@@ -15,15 +15,9 @@ import tempfile
 import time
 import unittest
 
-from termlib import latin1_locale
+from termlib import latin1_locale, script
 
 RGS = None
-
-
-def script(folder, name, lines):
-    with open(os.path.join(folder, name), "wb") as f:
-        f.write(b"".join((l if isinstance(l, bytes) else l.encode("latin-1")) + b"\r\n" for l in lines))
-    return name
 
 
 def wait_until(pred, timeout=20.0):

@@ -6,45 +6,18 @@ Usage: link_test.py RGS TMUX
 """
 import os
 import re
-import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
-from termlib import Pane
+from termlib import ShellCase, script, transcript
 
 RGS = TMUX = None
 
 
-def script(folder, name, lines):
-    with open(os.path.join(folder, name), "wb") as f:
-        f.write(b"".join(l.encode("latin-1") + b"\r\n" for l in lines))
-    return name
-
-
-def headless(args, keys, cwd):
-    p = subprocess.run([RGS] + args, input=keys, cwd=cwd, capture_output=True, timeout=60)
-    return p.stdout.decode().split("\n")[:-1]
-
-
-class LinkTest(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.TemporaryDirectory()
-        self.cwd = self.dir.name
-        os.symlink(RGS, os.path.join(self.cwd, "rgs"))
-        self.panes = []
-
-    def tearDown(self):
-        for p in self.panes:
-            p.close()
-        self.dir.cleanup()
-
-    def pane(self, delay=0, rate=0, cols=80, rows=25):
-        p = Pane(TMUX, self.cwd, cols, rows, env={"PATH": self.cwd + ":" + os.environ.get("PATH", "/usr/bin:/bin")},
-                 link=(delay, rate))
-        self.panes.append(p)
-        return p
+class LinkTest(ShellCase):
+    def link_pane(self, delay=0, rate=0):
+        return self.pane(80, 25, link=(delay, rate))
 
     def wait_status(self, p, timeout=60):
         def found(q):
@@ -61,7 +34,7 @@ class LinkTest(unittest.TestCase):
         s = script(self.cwd, "hello.rgs", ["DISPLAY hello", "DISPLAY world", "STOP"])
         for delay in (0.15, 0.5):
             with self.subTest(delay=delay):
-                p = self.pane(delay)
+                p = self.link_pane(delay)
                 p.type("seq 30; rgs %s; echo status=$?" % s)
                 self.assertEqual(self.wait_status(p), 0)
                 h = p.history()
@@ -76,7 +49,7 @@ class LinkTest(unittest.TestCase):
         # line feed, so nothing earlier is drawn over; the answers arrive during the DELAY
         # and are dropped.
         s = script(self.cwd, "wait.rgs", ["DISPLAY hello", "DELAY 2.5", "DISPLAY world", "STOP"])
-        p = self.pane(2.0)
+        p = self.link_pane(2.0)
         p.type("seq 30; rgs %s; echo status=$?" % s)
         self.assertEqual(self.wait_status(p), 0)
         h = p.history()
@@ -90,10 +63,10 @@ class LinkTest(unittest.TestCase):
         # 3,000 bytes a second the run keeps its time, and the final screen is still exact.
         lines = sum([["DISPLAY line %d" % i, "DELAY 0.001"] for i in range(1, 2001)], []) + ["STOP"]
         s = script(self.cwd, "delays.rgs", lines)
-        want = headless([s], b"", self.cwd)[-25:]
+        want = transcript(RGS, [s], b"", self.cwd)[-25:]
         secs = {}
         for name, rate in (("full speed", 0), ("slow", 3000)):
-            p = self.pane(rate=rate)
+            p = self.link_pane(rate=rate)
             p.type("clear; s=$(date +%%s%%N); rgs %s; e=$(date +%%s%%N); echo status=$? ms=$(( (e - s) / 1000000 ))" % s)
             self.assertEqual(self.wait_status(p, 120), 0)
             line = [l for l in p.history() if l.startswith("status=")][-1]
@@ -107,6 +80,6 @@ class LinkTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    TMUX = sys.argv.pop(2)
-    RGS = os.path.abspath(sys.argv.pop(1))
+    TMUX = ShellCase.tmux = sys.argv.pop(2)
+    RGS = ShellCase.rgs = os.path.abspath(sys.argv.pop(1))
     unittest.main()

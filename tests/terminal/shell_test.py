@@ -10,46 +10,20 @@ import os
 import signal
 import subprocess
 import sys
-import tempfile
 import unittest
 
-from termlib import Pane
+from termlib import ShellCase, script, transcript
 
 RGS = TMUX = None
 
 FILL = "printf '%%0%dd\\n' 0 | tr 0 @"  # one line of @ as wide as the terminal
 
 
-def script(folder, name, lines):
-    with open(os.path.join(folder, name), "wb") as f:
-        f.write(b"".join(l.encode("latin-1") + b"\r\n" for l in lines))
-    return name
-
-
 def headless(args, keys, cwd):
-    p = subprocess.run([RGS] + args, input=keys, cwd=cwd, capture_output=True, timeout=20)
-    return p.stdout.decode().split("\n")[:-1]
+    return transcript(RGS, args, keys, cwd)
 
 
-class ShellTest(unittest.TestCase):
-    def setUp(self):
-        self.dir = tempfile.TemporaryDirectory()
-        self.cwd = self.dir.name
-        os.symlink(RGS, os.path.join(self.cwd, "rgs"))
-        self.panes = []
-
-    def tearDown(self):
-        for p in self.panes:
-            p.close()
-        self.dir.cleanup()
-
-    def pane(self, cols, rows, env=None):
-        e = {"PATH": self.cwd + ":" + os.environ.get("PATH", "/usr/bin:/bin")}
-        e.update(env or {})
-        p = Pane(TMUX, self.cwd, cols, rows, env=e)
-        self.panes.append(p)
-        return p
-
+class ShellTest(ShellCase):
     def run_rgs(self, p, before, args):
         """Earlier output, then rgs; returns the status the shell saw."""
         p.type("%s%s; echo status=$?" % (before + "; " if before else "", "rgs " + args))
@@ -391,6 +365,6 @@ class ShellTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    TMUX = sys.argv.pop(2)
-    RGS = os.path.abspath(sys.argv.pop(1))
+    TMUX = ShellCase.tmux = sys.argv.pop(2)
+    RGS = ShellCase.rgs = os.path.abspath(sys.argv.pop(1))
     unittest.main()

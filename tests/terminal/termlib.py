@@ -10,8 +10,10 @@ import signal
 import struct
 import subprocess
 import sys
+import tempfile
 import termios
 import time
+import unittest
 
 import pyte
 
@@ -49,6 +51,20 @@ def latin1_locale(folder):
     with open(suppressions, "w") as f:
         f.write("leak:argz_add_sep\n")
     return {"LOCPATH": folder, "LANG": "en_US.ISO-8859-1", "LSAN_OPTIONS": "suppressions=" + suppressions}
+
+
+def script(folder, name, lines):
+    """Writes a script with CR LF line ends, each line text (as Latin-1) or bytes; its name."""
+    data = b"".join((l if isinstance(l, bytes) else l.encode("latin-1")) + b"\r\n" for l in lines)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+    return name
+
+
+def transcript(rgs, args, keys, cwd):
+    """The lines of a headless run's transcript."""
+    p = subprocess.run([rgs] + args, input=keys, cwd=cwd, capture_output=True, timeout=60)
+    return p.stdout.decode().split("\n")[:-1]
 
 
 def headless_screen(rgs, args, keys, cwd, env=None):
@@ -237,3 +253,27 @@ class Pane:
             os.unlink(path)
         except OSError:
             pass
+
+
+class ShellCase(unittest.TestCase):
+    """Panes with an interactive bash, in a folder of the test's own where `rgs` runs the
+    program under test. The test program sets `rgs` and `tmux` from its arguments."""
+    rgs = tmux = None
+
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.cwd = self.dir.name
+        os.symlink(self.rgs, os.path.join(self.cwd, "rgs"))
+        self.panes = []
+
+    def tearDown(self):
+        for p in self.panes:
+            p.close()
+        self.dir.cleanup()
+
+    def pane(self, cols=80, rows=25, env=None, link=None):
+        e = {"PATH": self.cwd + ":" + os.environ.get("PATH", "/usr/bin:/bin")}
+        e.update(env or {})
+        p = Pane(self.tmux, self.cwd, cols, rows, env=e, link=link)
+        self.panes.append(p)
+        return p
