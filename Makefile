@@ -23,7 +23,7 @@ TEST_PACKAGES  = clang libgtest-dev libgmock-dev googletest python3 python3-pyte
 WEB_PACKAGES   = cmake make python3 emscripten node-acorn nodejs console-setup-linux
 NODE_MODULES   = /usr/share/nodejs:/usr/lib/nodejs
 
-.PHONY: all run test deps test-deps unit install uninstall deb clean fuzz memcheck stress web vsix
+.PHONY: all run test deps test-deps unit install uninstall deb clean fuzz memcheck stress web vsix bench
 
 all: $(BUILD)/rgs
 
@@ -112,6 +112,11 @@ memcheck:
 stress: all
 	python3 tests/keys/stress_ctrl_s.py --rgs $(BUILD)/rgs --runs 200 --load 8 \
 	  tests/scripts/debugger/ctrl_s*.rgs
+
+# The benchmark, never a test: rgs's start and exit, then rgs beside the peer interpreters
+# and the C floors (bench/README.md).
+bench: all
+	bench/run.sh $(BUILD)/rgs
 
 install: all
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))

@@ -38,7 +38,7 @@ def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("rgs", nargs="?", default=os.path.join(TOP, "build", "rgs"))
     p.add_argument("--only", default=",".join(COUNTS))
-    p.add_argument("--workloads", default=os.path.join(TOP, "..", "shared", "bench", "workloads"))
+    p.add_argument("--workloads", default=os.path.join(TOP, "bench", "workloads"))
     a = p.parse_args()
     with tempfile.TemporaryDirectory() as scratch:
         for name in a.only.split(","):
