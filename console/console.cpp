@@ -130,7 +130,12 @@ void CursorBack() {
 }
 
 void PrintNumber(float v) {
-  std::string t = NumberText(v);
+  // One text with its blank, so that the line-fit rule keeps them together. It is kept
+  // here rather than on the stack, so that nothing here needs undoing when a call raises:
+  // the web edition makes each call that an error might leave through by a trip out of
+  // its compiled code.
+  static std::string t;
+  t = NumberText(v);
   t.push_back(' ');
   PrintText(t);
 }

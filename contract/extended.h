@@ -13,9 +13,32 @@
 using Extended = SoftExtended;
 // The quiet not-a-number with only the integer and quiet bits set, positive.
 inline Extended ExtendedNaN() { return SoftExtended::FromBits(0x7FFF, 0xC000000000000000ULL); }
+
+template <typename Op>
+[[gnu::noinline]] float ExtendedThenSingle(float a, float b, Op op) {
+  return static_cast<float>(op(Extended(a), Extended(b)));
+}
+// op (one of + - * /) of two singles in the extended format, rounded to single. For
+// finite operands the single format's own operation gives the same bits: it rounds the
+// exact result to single, and so do the extended format's rounding and then the single's,
+// since a format of more than twice the single's precision (64 bits against 24) rounds
+// first without moving where the second rounding lands. An infinity or a not-a-number
+// takes the software format, whose not-a-number bits are the hardware's.
+template <typename Op>
+inline float SingleOfExtended(float a, float b, Op op) {
+  if (std::isfinite(a) && std::isfinite(b)) return op(a, b);
+  return ExtendedThenSingle(a, b, op);
+}
 #else
 using Extended = long double;
 inline Extended ExtendedNaN() { return std::numeric_limits<long double>::quiet_NaN(); }
+
+// op (one of + - * /) of two singles in the extended format, rounded to single: the
+// compiler already gives this as the single format's own operation, which is the same.
+template <typename Op>
+inline float SingleOfExtended(float a, float b, Op op) {
+  return static_cast<float>(op(static_cast<long double>(a), static_cast<long double>(b)));
+}
 #endif
 
 // The same operations under the same names for both types; the software type declares

@@ -47,8 +47,9 @@ struct Host {
   Key (*key_wait)();
   bool (*key_poll)(Key& key);
   // The look made at a statement boundary once host_attention is up: it lowers the flag
-  // when a ticker raises it again, acts on what raised it, and is true (the request
-  // consumed) when the debugger was asked for.
+  // (a ticker raises it again, or for a host without one the statement cycle after each
+  // batch of statements), acts on what raised it, and is true (the request consumed)
+  // when the debugger was asked for.
   bool (*attention)();
 
   // ---- The key bytes a host gives its input core ----
@@ -70,7 +71,7 @@ struct Host {
   bool keys_terminal = false;
   bool keys_regular = false;
   // A ticker raises host_attention every few milliseconds, so that the boundary may lower
-  // it; without one it stays raised and the boundary counts statements to read the clock.
+  // it; without one the statement cycle raises it after every batch of statements.
   bool ticker = false;
   // A lone ESC is told from the start of a key's sequence by this pause.
   int esc_delay_ms = 100;

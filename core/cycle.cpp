@@ -49,18 +49,60 @@ void SavePreviousStatement() {
   }
 }
 
+// The next line becomes the StatementText: its command's handler (null for a word of no
+// command) and whether the command may stand still.
+struct Fetched {
+  Handler handler;
+  bool may_wait;
+};
+
+[[gnu::always_inline]] inline Fetched FetchStatement() {
+  StatementLine = 0;
+  if (!ScriptNextStatement()) Raise(ErrorCode::kInputPastEnd);
+  StatementLine = ScriptLine();
+  if (const DecodedLine* c = StatementText.code) return {c->handler, c->may_wait};
+  const Command* row = FindCommandRow(WordOf(1));
+  return row ? Fetched{row->handler, row->may_wait} : Fetched{nullptr, false};
+}
+
+[[gnu::always_inline]] inline void RunStatement(Handler h) {
+  if (Tracing()) TraceStatement(ScriptLine(), StatementText.view(), ScriptStatementRaw());
+  if (h) h();
+}
+
+// One whole turn: the boundary's look, then the next statement.
 void Turn(const CycleHandlers& handlers) {
   SavePreviousStatement();
   // A Ctrl+S is honoured here, so the debugger's C shows the statement that ran last; a
   // request made while its prompt waited opens it again before the next line is read.
   while (AtStatementBoundary()) handlers.debugger();
-  StatementLine = 0;
-  if (!ScriptNextStatement()) Raise(ErrorCode::kInputPastEnd);
-  StatementLine = ScriptLine();
-  const DecodedLine* c = StatementText.code;
-  Handler h = c ? c->handler : FindCommand(WordOf(1));
-  if (Tracing()) TraceStatement(ScriptLine(), StatementText.view(), ScriptStatementRaw());
-  if (h) h();
+  RunStatement(FetchStatement().handler);
+}
+
+// Turns that never stand still, in a batch of 256, while no trace is written: it stops
+// before a boundary whose look is due and before a statement whose command may wait, and
+// gives that one back to the caller. Nothing here waits, so a host whose waits unwind the stack (the web edition's)
+// need not prepare this loop for it, which would cost more than its statements; and it
+// is out of line and holds nothing to unwind, so that no call here is one an error may
+// leave through, which there costs as much. It also returns after a batch, because a
+// WebAssembly engine goes on running a call under way in the code it was entered with:
+// a loop that never returned would never run in the optimised code compiled for it.
+// A host without a ticker has its beat after each batch: the boundary then looks again.
+enum class TurnsEnd { kBatch, kLook, kWaits };
+
+[[gnu::noinline]] TurnsEnd QuickTurns(Handler& waiting) {
+  for (int i = 0; i < 256; ++i) {
+    SavePreviousStatement();
+    if (host_attention.load(std::memory_order_relaxed)) return TurnsEnd::kLook;
+    Fetched f = FetchStatement();
+    if (f.may_wait) {
+      waiting = f.handler;
+      return TurnsEnd::kWaits;
+    }
+    if (f.handler) f.handler();
+  }
+  if (!host.ticker) host_attention.store(true, std::memory_order_relaxed);
+  return TurnsEnd::kBatch;
 }
 
 }  // namespace
@@ -74,7 +116,18 @@ void StatementCycle(const CycleHandlers& handlers) {
         pending = 0;
         handlers.error(code);
       }
-      for (;;) Turn(handlers);
+      for (;;) {
+        if (Tracing()) {
+          Turn(handlers);  // each statement traced as it runs
+          continue;
+        }
+        Handler waiting = nullptr;
+        switch (QuickTurns(waiting)) {
+          case TurnsEnd::kBatch: break;
+          case TurnsEnd::kLook: Turn(handlers); break;
+          case TurnsEnd::kWaits: RunStatement(waiting); break;
+        }
+      }
     } catch (const RunError& e) {
       // Also errors raised at the debugger prompt, such as a register that cannot be shown.
       pending = e.code;

@@ -268,7 +268,9 @@ void DecodeLine(std::string_view raw, DecodedLine& c) {
   Normalise(c.text);
   c.len = static_cast<uint32_t>(c.text.size());
   std::string_view first = std::string_view(c.text).substr(0, c.text.find(' '));
-  Handler general = FindCommand(first);
+  const Command* row = FindCommandRow(first);
+  Handler general = row ? row->handler : nullptr;
+  c.may_wait = row && row->may_wait;
   if (c.text.empty() || c.text.back() != ' ') c.text.push_back(' ');
   c.length_with_blank = static_cast<uint32_t>(c.text.size());
   c.blanks = 0;

@@ -68,21 +68,22 @@ bool PrepareTwoRegisters(DecodedLine& c) {
   return true;
 }
 
-Extended Quotient(float a, float b) {
+// Each operation of two singles, rounded once to single precision.
+float Quotient(float a, float b) {
   if (b == 0) Raise(ErrorCode::kDivisionByZero);
-  return Wide(a) / Wide(b);
+  return RoundedOnce(a, b, [](auto x, auto y) { return x / y; });
 }
+float Sum(float a, float b) { return RoundedOnce(a, b, [](auto x, auto y) { return x + y; }); }
+float Difference(float a, float b) { return RoundedOnce(a, b, [](auto x, auto y) { return x - y; }); }
+float Product(float a, float b) { return RoundedOnce(a, b, [](auto x, auto y) { return x * y; }); }
+float Exponent(float b, float x) { return StoreSingle(Power(b, x)); }
 
-Extended Sum(float r, float v) { return Wide(r) + Wide(v); }
-Extended Difference(float r, float v) { return Wide(r) - Wide(v); }
-Extended Product(float r, float v) { return Wide(r) * Wide(v); }
-
-// The register combined with the value, rounded once; an error leaves it as it was.
-template <RegisterAndValue (*Operands)(), Extended (*Op)(float, float)>
+// The register combined with the value; an error leaves it as it was.
+template <RegisterAndValue (*Operands)(), float (*Op)(float, float)>
 void WithLiteral() {
   RegisterAndValue o = Operands();
   if (o.r < 0) return;
-  reg.num[o.r] = StoreSingle(Op(reg.num[o.r], o.v));
+  reg.num[o.r] = Op(reg.num[o.r], o.v);
 }
 
 template <RegisterAndValue (*Operands)()>
@@ -94,12 +95,12 @@ void Set() {
 // The second register's value is copied first and written back last, so naming one
 // register twice leaves it as it was. With either word naming no register the statement
 // has nothing to combine and changes nothing.
-template <TwoRegisters (*Operands)(), Extended (*Op)(float, float)>
+template <TwoRegisters (*Operands)(), float (*Op)(float, float)>
 void RegisterPair() {
   TwoRegisters o = Operands();
   if (o.a < 0 || o.b < 0) return;
   float operand_copy = reg.num[o.b];
-  reg.num[o.a] = StoreSingle(Op(reg.num[o.a], operand_copy));
+  reg.num[o.a] = Op(reg.num[o.a], operand_copy);
   reg.num[o.b] = operand_copy;
 }
 
@@ -110,7 +111,7 @@ void CmdInc() { WithLiteral<TakeRegisterAndValue, Sum>(); }
 void CmdDec() { WithLiteral<TakeRegisterAndValue, Difference>(); }
 void CmdMul() { WithLiteral<TakeRegisterAndValue, Product>(); }
 void CmdDiv() { WithLiteral<TakeRegisterAndValue, Quotient>(); }
-void CmdExp() { WithLiteral<TakeRegisterAndValue, Power>(); }
+void CmdExp() { WithLiteral<TakeRegisterAndValue, Exponent>(); }
 void CmdAddreg() { RegisterPair<TakeTwoRegisters, Sum>(); }
 void CmdSubreg() { RegisterPair<TakeTwoRegisters, Difference>(); }
 void CmdMulreg() { RegisterPair<TakeTwoRegisters, Product>(); }

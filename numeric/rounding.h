@@ -13,3 +13,12 @@ inline float StoreSingle(Extended x) {
   if (std::isinf(f)) Raise(ErrorCode::kOverflow);
   return f;
 }
+
+// a op b for two singles (op one of + - * /) in the extended format, stored as
+// StoreSingle stores it: SingleOfExtended's short way where there is one.
+template <typename Op>
+inline float RoundedOnce(float a, float b, Op op) {
+  float f = SingleOfExtended(a, b, op);
+  if (std::isinf(f)) Raise(ErrorCode::kOverflow);
+  return f;
+}

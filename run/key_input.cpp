@@ -12,7 +12,6 @@ struct KeyInput {
   int debug_requests = 0;    // Ctrl+S met while keys were read, not yet honoured
   int64_t synced_ns = 0;     // when a statement boundary last brought the display up to date
   int64_t watched_ns = 0;    // without a ticker: when the script's file was last looked at
-  unsigned statements = 0;   // without a ticker: statements since the clock was last read
   uint8_t buf[4096];
   size_t pos = 0, len = 0;
   KeyDecoder decoder;
@@ -22,9 +21,8 @@ KeyInput input;
 
 // Frames at a statement boundary at most this often; a ticker asks every 10 ms.
 constexpr int64_t kFrameNs = 18 * 1000 * 1000;
-// Without a ticker: the clock is read once in this many statements, and a jump then
-// looks at the script's file again this often, so it sees every change made 10 ms before.
-constexpr unsigned kStatementsPerLook = 256;
+// Without a ticker: a jump looks at the script's file again this often, so it sees every
+// change made 10 ms before.
 constexpr int64_t kWatchNs = 5 * 1000 * 1000;
 
 void RaiseAttention() { host_attention.store(true, std::memory_order_relaxed); }
@@ -254,40 +252,32 @@ bool KeyPoll(Key& key) {
 }
 
 bool KeyInputBoundaryLook() {
-  if (host.signals) host.signals();  // SIGTERM and kin end the run between statements
-  // With a ticker the flag is cleared first, so that whatever raises it from here on is
-  // looked at next time; while the next unread byte stays the same, nothing needs looking
-  // at again. Without one the flag stays raised, and only every so many statements is
-  // the clock read.
-  bool tick = true;
-  if (host.ticker) {
-    host_attention.store(false, std::memory_order_relaxed);
-  } else if (++input.statements < kStatementsPerLook) {
-    tick = false;
-  } else {
-    input.statements = 0;
+  // The flag is cleared first, so that whatever raises it from here on is looked at next
+  // time: the ticker's beat (for a host without one, the statement cycle's after each
+  // batch of statements), a key taken, bytes read, a request. While the next unread byte
+  // stays the same, nothing needs looking at again.
+  host_attention.store(false, std::memory_order_relaxed);
+  // SIGTERM and kin end the run between statements. A signal raises the flag where it
+  // comes at any time; a host without a ticker takes its signals in its waits.
+  if (host.signals) host.signals();
+  if (host.keys_terminal) KeyInputFill(0);  // a typed Ctrl+S becomes the request wherever it stands
+  int64_t now = host.now_ns();
+  if (!host.ticker && now - input.watched_ns >= kWatchNs) {
+    input.watched_ns = now;
+    watch_attention.store(true, std::memory_order_release);
   }
-  if (tick) {
-    if (host.keys_terminal) KeyInputFill(0);  // a typed Ctrl+S becomes the request wherever it stands
-    int64_t now = host.now_ns();
-    if (!host.ticker && now - input.watched_ns >= kWatchNs) {
-      input.watched_ns = now;
-      watch_attention.store(true, std::memory_order_release);
-    }
-    // A terminal follows the model, and a transcript gets the rows that have left the
-    // window, also while the script runs without ever waiting.
-    if (now - input.synced_ns >= kFrameNs) {
-      input.synced_ns = now;
-      host.display_sync();
-      if (!host.ticker) host.wait(0);  // the host's own events get a turn
-      TypedControls();
-    }
+  // A terminal follows the model, and a transcript gets the rows that have left the
+  // window, also while the script runs without ever waiting.
+  if (now - input.synced_ns >= kFrameNs) {
+    input.synced_ns = now;
+    host.display_sync();
+    if (!host.ticker) host.wait(0);  // the host's own events get a turn
+    TypedControls();
   }
   // One request for each Ctrl+S: when the debugger returns, the check is made again, and a
-  // second request opens it again. A pipe's bytes are looked at as they have arrived, and
-  // without a ticker only at a tick; a regular file is read on.
-  bool look = !host.keys_terminal && (tick || input.pos < input.len || (host.keys_regular && !input.eof));
-  bool asked = input.debug_requests > 0 || (look && CtrlSIsNext());
+  // second request opens it again. Headless bytes are looked at as they have arrived (a
+  // regular file's are there to be read on).
+  bool asked = input.debug_requests > 0 || (!host.keys_terminal && CtrlSIsNext());
   if (input.debug_requests > 0) --input.debug_requests;
   if (asked) RaiseAttention();
   return asked;

@@ -21,7 +21,11 @@ EM_ASYNC_JS(void, web_wait_ms, (double ms), {
   });
 });
 
-int64_t WebNowNs() { return static_cast<int64_t>(emscripten_get_now() * 1e6); }
+// The page's clock in milliseconds, the one its tones are scheduled by. Node.js has it too,
+// and reads it faster than its hrtime, which the statement boundary's look would feel.
+EM_JS(double, web_now_ms, (), { return performance.now(); });
+
+int64_t WebNowNs() { return static_cast<int64_t>(web_now_ms() * 1e6); }
 
 void WebWait(int64_t ns) {
   if (ns < 0) WebAwaiting();

@@ -17,6 +17,7 @@
 #include "core/number_reader.h"
 #include "core/state.h"
 #include "numeric/number_text.h"
+#include "contract/extended.h"
 #include "numeric/rounding.h"
 
 namespace {
@@ -126,11 +127,39 @@ const Named kOfRegister[] = {{CmdInt, "INT"},         {CmdRound, "ROUND"}, {CmdS
 const Named kPairs[] = {{CmdAddreg, "ADDREG"}, {CmdSubreg, "SUBREG"}, {CmdMulreg, "MULREG"},
                         {CmdDivreg, "DIVREG"}};
 
+// The four operations' single result taken the short way (through the double format for
+// finite operands) against the extended format's result rounded once: every pair must
+// give the same bits, or the same error.
+bool ShortWayHolds(float r, float v) {
+  auto both = [&](auto op, bool quotient) {
+    auto reference = [&] {
+      if (quotient && v == 0) Raise(ErrorCode::kDivisionByZero);
+      return Bits(StoreSingle(op(Wide(r), Wide(v))));
+    };
+    auto short_way = [&] {
+      if (quotient && v == 0) Raise(ErrorCode::kDivisionByZero);
+      return Bits(RoundedOnce(r, v, op));
+    };
+    std::string a = Outcome(reference), b = Outcome(short_way);
+    if (a == b) return true;
+    std::fprintf(stderr, "%s %s: the extended format gives %s, the short way %s\n", Bits(r).c_str(),
+                 Bits(v).c_str(), a.c_str(), b.c_str());
+    return false;
+  };
+  bool holds = both([](auto x, auto y) { return x + y; }, false);
+  holds = both([](auto x, auto y) { return x - y; }, false) && holds;
+  holds = both([](auto x, auto y) { return x * y; }, false) && holds;
+  return both([](auto x, auto y) { return x / y; }, true) && holds;
+}
+
+bool short_way_failed = false;
+
 std::string Case(uint64_t i) {
   Draws d{Mix(i ^ 0x5EEDull)};
   float r = AnySingle(d);
   float v = AnySingle(d);
   std::string vt = AnyText(d);
+  if (!ShortWayHolds(r, v)) short_way_failed = true;
   std::string out;
   auto add = [&](const std::string& s) { out += s + ' '; };
   add(Outcome([&] { return Bits(ReadNumber(vt)); }));
@@ -175,5 +204,5 @@ int main(int argc, char** argv) {
       std::printf("%llu %016llx\n", static_cast<unsigned long long>(i), static_cast<unsigned long long>(digest));
     }
   }
-  return 0;
+  return short_way_failed ? 1 : 0;
 }
