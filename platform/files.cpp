@@ -14,116 +14,42 @@
 #include <vector>
 
 #include "contract/errors.h"
+#include "run/case_lookup.h"
 
 namespace {
 
-bool SameIgnoringCase(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i]; ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return i == a.size() && !b[i];
-}
-
-// The first entry of dir, in byte order, that matches name without regard to case. A
-// folder that cannot be listed sets `err`: a refused one is not an empty one.
-bool MatchInDirectory(const std::string& dir, const std::string& name, std::string& found, int& err) {
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) {
-    if (errno != ENOENT) err = errno;
-    return false;
-  }
-  bool any = false;
-  while (dirent* e = readdir(d)) {
-    if (SameIgnoringCase(name, e->d_name) && (!any || found > e->d_name)) {
-      found = e->d_name;
-      any = true;
-    }
-  }
-  closedir(d);
-  return any;
-}
-
-// Resolves each component of the path without regard to case. Returns the path, or
-// sets missing_dir when a directory part cannot be found (and `err` when a folder could
-// not be listed). The folders looked into go to `folders`.
-bool ResolveIgnoringCase(const std::string& name, std::string& out, bool& missing_dir, int& err,
-                         std::vector<std::string>& folders) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  std::string dir;
-  if (!name.empty() && name[0] == '/') {
-    dir = "/";
-    start = 1;
-  }
-  while (start <= name.size()) {
-    size_t slash = name.find('/', start);
-    if (slash == std::string::npos) slash = name.size();
-    parts.push_back(name.substr(start, slash - start));
-    start = slash + 1;
-  }
-  for (size_t i = 0; i < parts.size(); ++i) {
-    const std::string& p = parts[i];
-    bool last = i + 1 == parts.size();
-    std::string next;
-    if (p.empty() || p == "." || p == "..") {
-      next = p;
-    } else {
-      std::string exact = dir + p;
-      folders.push_back(dir.empty() ? "." : dir);
+// The file system, for a script's open.
+const CaseFiles kFiles{
+    [](const std::string& path) {
       struct stat st;
-      if (lstat(exact.c_str(), &st) == 0) {
-        next = p;
-      } else if (!MatchInDirectory(dir, p, next, err)) {
-        missing_dir = !last;
-        return false;
-      }
-    }
-    dir += next;
-    if (!last) dir += "/";
-  }
-  out = dir;
-  return true;
-}
-
-[[noreturn]] void RaiseForErrno(int err, bool missing_dir) {
-  switch (err) {
-    case ENOENT: Raise(missing_dir ? ErrorCode::kPathNotFound : ErrorCode::kFileNotFound);
-    case ENOTDIR: Raise(ErrorCode::kPathNotFound);
-    case EMFILE: case ENFILE: Raise(ErrorCode::kTooManyFiles);
-    case ENOMEM: Raise(ErrorCode::kOutOfMemory);
-    default: Raise(ErrorCode::kPathFileAccess);
-  }
-}
+      return lstat(path.c_str(), &st) == 0;
+    },
+    [](const std::string& folder, const std::function<void(std::string_view)>& entry) {
+      DIR* d = opendir(folder.c_str());
+      if (!d) return errno;
+      while (dirent* e = readdir(d)) entry(e->d_name);
+      closedir(d);
+      return 0;
+    },
+    [](const std::string& path) {
+      int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      return fd >= 0 ? fd : -errno;
+    },
+    [](int fd) {
+      struct stat st;
+      return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    },
+    [](int fd) { close(fd); }};
 
 }  // namespace
 
 int FileOpen(const std::string& name, FileLookup* lookup) {
-  if (name.find_first_of("*?") != std::string::npos) Raise(ErrorCode::kBadFileName);
-  std::string resolved = name;
-  std::vector<std::string> folders;
-  int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  bool exact = fd >= 0 || errno != ENOENT;
-  if (!exact) {
-    bool missing_dir = false;
-    int err = 0;
-    if (!ResolveIgnoringCase(name, resolved, missing_dir, err, folders))
-      RaiseForErrno(err ? err : ENOENT, missing_dir);
-    fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
-  }
-  if (fd < 0) RaiseForErrno(errno, false);
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    Raise(ErrorCode::kPathFileAccess);
-  }
+  CaseLookup how;
+  int fd = OpenIgnoringCase(name, kFiles, &how);
   if (lookup) {
-    lookup->resolved = resolved;
-    lookup->exact = exact;
-    lookup->folders = std::move(folders);
+    lookup->resolved = std::move(how.path);
+    lookup->exact = !how.found;
+    lookup->folders = std::move(how.folders);
   }
   return fd;
 }

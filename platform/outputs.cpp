@@ -1,4 +1,4 @@
-// The --wav and --trace files: checked before anything runs, opened and emptied only once they are known not to be the script.
+// The --wav and --trace files on the file system: checked before anything runs, opened and emptied only once they are known not to be the script.
 #include "platform/outputs.h"
 
 #include <fcntl.h>
@@ -11,92 +11,61 @@
 
 #include "contract/errors.h"
 #include "platform/files.h"
+#include "run/output_check.h"
 
 namespace {
 
-bool EndsInRgs(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string tail = path.substr(path.size() - 4);
-  for (char& c : tail)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return tail == ".rgs";
+PathFacts FactsOf(int result, const struct stat& st) {
+  PathFacts f;
+  if (result != 0) return f;
+  f.exists = true;
+  f.regular = S_ISREG(st.st_mode);
+  f.fifo = S_ISFIFO(st.st_mode);
+  f.device = static_cast<uint64_t>(st.st_dev);
+  f.inode = static_cast<uint64_t>(st.st_ino);
+  return f;
 }
 
-// The name of the file itself, every link on its way followed; empty when it cannot be found.
-std::string RealName(const std::string& path) {
-  char* real = realpath(path.c_str(), nullptr);
-  if (!real) return {};
-  std::string name = real;
-  std::free(real);
-  return name;
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+const OutputFiles kFiles{
+    [](const std::string& path) {
+      struct stat st;
+      return FactsOf(stat(path.c_str(), &st), st);
+    },
+    [](const std::string& path) {
+      try {
+        int fd = FileOpen(path);
+        struct stat st;
+        int result = fstat(fd, &st);
+        FileClose(fd);
+        return FactsOf(result, st);
+      } catch (const RunError&) {
+        return PathFacts{};
+      }
+    },
+    [](const std::string& path) {
+      char* real = realpath(path.c_str(), nullptr);
+      if (!real) return std::string();
+      std::string name = real;
+      std::free(real);
+      return name;
+    },
+    [](const std::string& path) {
+      int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+      if (fd < 0) return errno;
+      close(fd);
+      return 0;
+    },
+    [](const std::string& path) { unlink(path.c_str()); }};
 
 }  // namespace
 
-std::string OutputsCheck(OutputFile* files, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    OutputFile* f = &files[i];
-    if (f->path.empty()) continue;
-    struct stat st;
-    bool exists = stat(f->path.c_str(), &st) == 0;
-    // A link that leads to a script counts as the script's own name.
-    if (exists && (EndsInRgs(f->path) || EndsInRgs(RealName(f->path))))
-      return std::string(f->option) + " " + f->path + " would overwrite a script";
-    // A FIFO is left alone until the run opens it: opened and closed here, it would send
-    // its reader an end of file, and the run's own open would then wait for a new reader.
-    if (exists && S_ISFIFO(st.st_mode)) continue;
-    // Opened without truncation: the old content stays until the run starts.
-    int fd = open(f->path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return "cannot create " + f->path + ": " + std::strerror(errno);
-    close(fd);
-    f->created = !exists;
-  }
-  for (size_t i = 0; i < n; ++i) {
-    for (size_t j = i + 1; j < n; ++j) {
-      struct stat a, b;
-      if (!files[i].path.empty() && !files[j].path.empty() && stat(files[i].path.c_str(), &a) == 0 &&
-          stat(files[j].path.c_str(), &b) == 0 && SameFile(a, b) && S_ISREG(a.st_mode))
-        return std::string(files[i].option) + " and " + files[j].option + " name the same file " + files[j].path;
-    }
-  }
-  return {};
-}
+std::string OutputsCheck(OutputFile* files, size_t n) { return CheckOutputs(files, n, kFiles); }
 
 std::string OutputsCheckScript(const OutputFile* files, size_t n, const std::string& script_path) {
-  bool any = false;
-  for (size_t i = 0; i < n; ++i) any = any || !files[i].path.empty();
-  if (!any) return {};
-  // The script as the run will open it: the name as given (not opened, as a FIFO would
-  // lose its writer), then without letter case.
-  struct stat script{};
-  if (stat(script_path.c_str(), &script) != 0) {
-    try {
-      int fd = FileOpen(script_path);
-      bool known = fstat(fd, &script) == 0;
-      FileClose(fd);
-      if (!known) return {};
-    } catch (const RunError&) {
-      return {};  // not there: no output can be it, and the run reports the failure itself
-    }
-  }
-  for (size_t i = 0; i < n; ++i) {
-    const OutputFile* f = &files[i];
-    struct stat st;
-    if (!f->path.empty() && stat(f->path.c_str(), &st) == 0 && SameFile(st, script))
-      return std::string(f->option) + " " + f->path + " is the script itself";
-  }
-  return {};
+  return CheckOutputsAgainstScript(files, n, script_path, kFiles);
 }
 
-void OutputsDiscard(OutputFile* files, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    OutputFile* f = &files[i];
-    if (f->created) unlink(f->path.c_str());
-    f->created = false;
-  }
-}
+void OutputsDiscard(OutputFile* files, size_t n) { DiscardOutputs(files, n, kFiles); }
 
 std::FILE* OutputOpen(const OutputFile& f, std::string& problem) {
   if (f.path.empty()) return nullptr;

@@ -49,12 +49,6 @@ void WebAwaiting();
 void WebDisplayFinish();
 long WebOutWrite(const char* p, size_t n, bool ending);
 
-// Files: in a page the script's bytes are the page's file, opened by the name it runs under
-// (WebPageScript names it); other names open as the platform's files do.
-void WebPageScript(const char* name);
-int WebFileOpen(const std::string& name, std::string* resolved);
-bool WebFileExists(const std::string& name);
-
 // Change detection for the held script, by the file's stamp.
 int WebWatchOpen(const std::string& name, bool* reported, std::string* resolved);
 void WebWatchHold(int file, std::string_view bytes);

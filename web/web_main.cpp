@@ -5,17 +5,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "core/script.h"
 #include "diagnostics/check.h"
-#include "platform/files.h"
-#include "platform/outputs.h"
 #include "run/finish.h"
 #include "run/host_table.h"
 #include "run/startup.h"
 #include "run/transcript.h"
 #include "web/web.h"
+#include "web/web_files.h"
+#include "web/web_fs.h"
 
 bool web_page = false;
 
@@ -78,19 +79,19 @@ Host WebHost() {
   h.sound_finish = WebSoundFinish;
   h.sound_device = web_page ? "Web Audio" : nullptr;
   h.file_open = WebFileOpen;
-  h.file_regular_size = FileRegularSize;
-  h.file_read = FileRead;
-  h.file_seek = FileSeek;
-  h.file_close = FileClose;
+  h.file_regular_size = WebFileRegularSize;
+  h.file_read = WebFileRead;
+  h.file_seek = WebFileSeek;
+  h.file_close = WebFileClose;
   h.file_exists = WebFileExists;
   h.watch_open = WebWatchOpen;
   h.watch_hold = WebWatchHold;
   h.watch_held_valid = WebWatchHeldValid;
   h.watch_sync = WebWatchSync;
-  h.outputs_check = OutputsCheck;
-  h.outputs_check_script = OutputsCheckScript;
-  h.outputs_discard = OutputsDiscard;
-  h.output_open = OutputOpen;
+  h.outputs_check = WebOutputsCheck;
+  h.outputs_check_script = WebOutputsCheckScript;
+  h.outputs_discard = WebOutputsDiscard;
+  h.output_open = WebOutputOpen;
   h.process_end = WebEnd;
   return h;
 }
@@ -99,8 +100,14 @@ Host WebHost() {
 
 int main(int argc, char** argv) {
   web_page = web_in_page() != 0;
+  WebFsStart();
   host = WebHost();
-  Options opt = StartupArgs(argc, argv);
+  // The arguments as the bytes they were given, for names that are not UTF-8.
+  std::vector<std::string> args = WebArguments(argc, argv);
+  std::vector<char*> arg_pointers{argv[0]};
+  for (std::string& a : args) arg_pointers.push_back(a.data());
+  arg_pointers.push_back(nullptr);
+  Options opt = StartupArgs(static_cast<int>(args.size() + 1), arg_pointers.data());
   if (opt.lsp) UsageError("option --lsp is the native program's only", false);
   if (web_page && opt.script) WebPageScript(opt.script);
   if (opt.check) EndPrinted(RunCheck(opt.checked));

@@ -24,9 +24,6 @@ LAYERS = {
     "platform": ["run", "lsp", "diagnostics", "control", "text", "console", "numeric", "core", "contract"],
     "web": ["run", "diagnostics", "control", "text", "console", "numeric", "core", "contract"],
 }
-# The web edition runs the POSIX file code on emscripten's file system: those two headers
-# and no other of platform/.
-EXCEPTIONS = {("web", "platform/files.h"), ("web", "platform/outputs.h")}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/([^"]+)"', re.M)
 
@@ -79,7 +76,7 @@ def check(root):
         graph.setdefault(folder, set()).add(target)
         if target not in LAYERS:
             problems.append(f"{path}: includes {included}, a folder of no layer")
-        elif target not in LAYERS[folder] and (folder, included) not in EXCEPTIONS:
+        elif target not in LAYERS[folder]:
             problems.append(f"{path}: includes {included}, above or beside {folder}/")
     loop = cycle(graph)
     if loop:
