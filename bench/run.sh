@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # bench/run.sh [--install] [RGS] [options]: rgs's start/exit figure, then rgs side by side
-# with the peer interpreters and the C floors (bench/side_by_side.py --help lists the
-# options). RGS defaults to build/rgs, which is built first; --install (as root) apt-gets
-# the peers and hyperfine first.
+# with its web build (when make web has built it), the peer interpreters and the C floors
+# (bench/side_by_side.py --help lists the options). RGS defaults to build/rgs, which is
+# built first; --install (as root) apt-gets the peers and hyperfine first.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -30,6 +30,9 @@ fi
 if [[ "$(realpath -m "$rgs")" == "$top/build/rgs" ]]; then
   make -C "$top" >/dev/null
 fi
-python3 "$top/bench/start_exit.py" "$rgs"
+# Debian's python3 holds python3-websocket, which drives the page in Chromium.
+python=python3
+[[ -x /usr/bin/python3 ]] && python=/usr/bin/python3
+"$python" "$top/bench/start_exit.py" "$rgs"
 echo
-exec python3 "$top/bench/side_by_side.py" "$rgs" "$@" </dev/null
+exec "$python" "$top/bench/side_by_side.py" "$rgs" "$@" </dev/null

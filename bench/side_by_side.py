@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
-"""rgs beside five small interpreters and C floors on the same five workloads.
+"""rgs beside its web build, five small interpreters and C floors on the same five workloads.
 
 Each workload (bench/workloads/NAME/, @N@ standing for the iteration count) is written out for
 every tool into a scratch folder. Each tool's output is checked once, then its runs are timed
 (hyperfine -N when installed, else a timer of our own) and one table gives the medians, the
 spread, ns per iteration, a rate in rgs statements per second and rgs's time over each tool's.
+The web build runs beside native rgs when it is built (make web): rgs-node.js under Node.js,
+and the page in headless Chromium, timed inside the page. For rgs and the web build an empty
+script's time (the start and end of a run) is taken out, and a second table sets the web
+build's time per iteration beside native rgs's.
 A benchmark, not a test: it prints figures and judges nothing. bench/README.md says more.
 """
 import argparse
@@ -22,6 +26,8 @@ import time
 
 BENCH = os.path.dirname(os.path.abspath(__file__))
 WORKLOADS_DIR = os.path.join(BENCH, "workloads")
+sys.path.insert(0, BENCH)
+import page_timer  # noqa: E402
 
 
 class Workload:
@@ -47,11 +53,14 @@ WORKLOADS = {
                         lambda n: [str(n), "hello world again"]),
 }
 
+WEB = ["rgs-node", "rgs-page"]  # the web build: rgs-node.js under Node.js, the page in Chromium
+RGS = ["rgs"] + WEB  # every build of rgs, each running the rgs script
 PEERS = ["yabasic", "bwbasic", "brandy", "python3", "bash"]
 FLOORS = ["c-native", "c-reread-stdio", "c-reread-read", "c-reread-pread", "c-reread-mmap",
           "c-reread-memmem"]
 SOURCE = {"rgs": "rgs.rgs", "yabasic": "yabasic.yab", "bwbasic": "bwbasic.bas",
           "brandy": "brandy.bas", "python3": "python.py", "bash": "bash.sh"}
+EMPTY = b"STOP\r\n"  # a run that only starts and ends
 SCALES = [2, 5, 10, 20, 50, 100, 200, 500, 1000]
 
 # bigscript's never-run lines, five kinds in turn, in each tool's own words ({k}: the line's
@@ -85,6 +94,7 @@ class Scratch:
     def program(self, workload, tool, n):
         """Writes the workload's program for tool at n iterations; returns its path."""
         w = WORKLOADS[workload]
+        tool = "rgs" if tool in RGS else tool
         with open(os.path.join(WORKLOADS_DIR, workload, SOURCE[tool]), "rb") as f:
             text = f.read().decode("latin-1")
         end = "\r\n" if tool == "rgs" else "\n"  # rgs's own lines end at CR
@@ -98,6 +108,12 @@ class Scratch:
         path = os.path.join(folder, SOURCE[tool] if n == w.n else f"{n}-{SOURCE[tool]}")
         with open(path, "wb") as f:
             f.write(text.replace("\n", end).encode("latin-1"))
+        return path
+
+    def empty(self):
+        path = os.path.join(self.folder, "empty.rgs")
+        with open(path, "wb") as f:
+            f.write(EMPTY)
         return path
 
     def build_c(self):
@@ -118,25 +134,56 @@ def bytes_to_marker(path, marker):
     return data.index(b"\r\n" + marker.encode() + b"\r\n") + len(marker) + 4
 
 
-class Tools:
-    """Each tool's command line for a workload at n iterations (None: it does not apply)."""
+class Runner:
+    """Runs and times each tool on a workload at n iterations: a program by its command
+    line, the page in the browser."""
 
-    def __init__(self, scratch, rgs, python):
+    def __init__(self, scratch, rgs, python, web_dir, node, page):
         self.scratch, self.rgs, self.python = scratch, rgs, python
+        self.web_dir, self.node, self.page = web_dir, node, page
 
-    def argv(self, tool, workload, n):
+    def applies(self, tool, workload):
+        return not (tool == "c-native" and workload == "bigscript")  # compiled code reads no script
+
+    def argv(self, tool, workload, n, script=None):
+        """The command line (for the page: what it runs, to show)."""
         w, s = WORKLOADS[workload], self.scratch
         if tool == "c-native":
-            return None if workload == "bigscript" else [s.c["native"], workload, str(n)]
+            return [s.c["native"], workload, str(n)]
         if tool.startswith("c-reread-"):
             argv = [s.c["reread"], tool[len("c-reread-"):], s.program(workload, "rgs", n),
                     w.marker, str(w.body), str(w.jumps(n))]
             return argv + (["first5"] if w.first5 else [])
-        program = s.program(workload, tool, n)
-        if tool == "rgs":  # in the script's folder, by the name a user would type
-            return [self.rgs, os.path.basename(program)]
+        program = script or s.program(workload, tool, n)
+        if tool in RGS:  # in the script's folder, by the name a user would type
+            name = os.path.basename(program)
+            return {"rgs": [self.rgs, name], "rgs-node": [self.node, os.path.join(self.web_dir, "rgs-node.js"), name],
+                    "rgs-page": ["page", program]}[tool]
         return {"python3": [self.python, program], "brandy": ["brandy", "-quit", program]}.get(
             tool, [tool, program])
+
+    def run(self, tool, workload, n, script=None):
+        """One run: (seconds, status, output)."""
+        cwd = os.path.dirname(script) if script else os.path.join(self.scratch.folder, workload)
+        argv = self.argv(tool, workload, n, script)
+        if tool != "rgs-page":
+            return run_once(argv, cwd)
+        with open(argv[1], "rb") as f:
+            return self.page.run(f.read())
+
+    def times(self, tool, workload, n, runs, warmup, hyperfine, script=None):
+        """The seconds of `runs` runs, after `warmup` untimed ones."""
+        if tool == "rgs-page":
+            for _ in range(warmup):
+                self.run(tool, workload, n, script)
+            return [self.run(tool, workload, n, script)[0] for _ in range(runs)]
+        cwd = os.path.dirname(script) if script else os.path.join(self.scratch.folder, workload)
+        return timings(self.argv(tool, workload, n, script), cwd, runs, warmup, hyperfine, self.scratch.folder)
+
+    def empty_median(self, tool, hyperfine):
+        """The median time of a run of an empty script: starting and ending."""
+        script = self.scratch.empty()
+        return statistics.median(self.times(tool, "count", 0, 20, 2, hyperfine, script))
 
 
 def run_once(argv, cwd, timeout=120):
@@ -188,39 +235,37 @@ def printed_right(workload, tool, n, status, text):
                                for e in expect)
 
 
-def measure(workload, tool, tools, args, hyperfine):
+def measure(workload, tool, runner, args, hyperfine):
     """Checks and times one tool on one workload: a result, or None when it does not apply.
 
-    A run that would outlast the limit (--rgs-limit for rgs, --slow-limit for the rest) is
-    timed at n/k iterations and its time multiplied by k: every workload's cost grows with n,
-    except bigscript's for an interpreter that reads its program once, never scaled."""
+    A run that would outlast the limit (--rgs-limit for rgs and its web build, --slow-limit
+    for the rest) is timed at n/k iterations and its time multiplied by k: every workload's
+    cost grows with n, except bigscript's for an interpreter that reads its program once,
+    never scaled."""
     w = WORKLOADS[workload]
-    if tools.argv(tool, workload, w.n) is None:
+    if not runner.applies(tool, workload):
         return None
-    cwd = os.path.join(tools.scratch.folder, workload)
-    limit = args.rgs_limit if tool == "rgs" else args.slow_limit
+    limit = args.rgs_limit if tool in RGS else args.slow_limit
     scale = 1
     if not (workload == "bigscript" and tool in PEERS):
-        guess = run_once(tools.argv(tool, workload, w.n // 10), cwd)[0] * 10
+        guess = runner.run(tool, workload, w.n // 10)[0] * 10
         if guess > limit:
             scale = next((k for k in SCALES if guess / k <= limit / 2), SCALES[-1])
     n = w.n // scale
-    argv = tools.argv(tool, workload, n)
-    first, status, text = run_once(argv, cwd)
-    result = dict(workload=workload, tool=tool, n=n, scale=scale, argv=argv, status=status)
+    first, status, text = runner.run(tool, workload, n)
+    result = dict(workload=workload, tool=tool, n=n, scale=scale, argv=runner.argv(tool, workload, n),
+                  status=status)
     if not printed_right(workload, tool, n, status, text):
         result.update(ok=False, note=f"exit {status}, output ends {text[-200:]!r}")
         return result
     # Short runs are cheap and noisy: more of them.
     runs = max(args.runs, 20 if first < 0.1 else 10 if first < 0.5 else 0)
-    times = timings(argv, cwd, runs, 1 if first < 1 else 0, hyperfine, tools.scratch.folder)
+    times = runner.times(tool, workload, n, runs, 1 if first < 1 else 0, hyperfine)
     result.update(ok=True, times=times, run_median=statistics.median(times),
                   median=statistics.median(times) * scale)
     if workload == "bigscript":
         # At n = 1 the program starts, loads, searches twice and ends: the rest is the jumps.
-        base = tools.argv(tool, workload, 1)
-        result["base"] = statistics.median(timings(base, cwd, max(runs, 10), 1, hyperfine,
-                                                   tools.scratch.folder))
+        result["base"] = statistics.median(runner.times(tool, workload, 1, max(runs, 10), 1, hyperfine))
     return result
 
 
@@ -230,10 +275,9 @@ def check(workloads, tools, runner):
     for workload in workloads:
         n = max(10, WORKLOADS[workload].n // 1000)
         for tool in tools:
-            argv = runner.argv(tool, workload, n)
-            if argv is None:
+            if not runner.applies(tool, workload):
                 continue
-            _, status, text = run_once(argv, os.path.join(runner.scratch.folder, workload))
+            _, status, text = runner.run(tool, workload, n)
             good = printed_right(workload, tool, n, status, text)
             failed += not good
             print(f"  {workload:<10} {tool:<16} {'ok' if good else f'FAILED (exit {status}): {text[-200:]!r}'}")
@@ -304,6 +348,27 @@ def report(results, workloads, scratch):
             print(f"  {workload:<10} " + ", ".join(parts))
 
 
+def report_web(results, workloads, empty):
+    """Each build's time per iteration, an empty script's time taken out, beside native rgs's."""
+    builds = [t for t in RGS if t in empty]
+    print("\nper iteration, net of an empty script's run (" +
+          ", ".join(f"{t} {empty[t] * 1000:.1f} ms" for t in builds) + "), and over native rgs's:")
+    print(f"  {'workload':<10}" + "".join(f" {t + ' ns':>14} {'':>6}" for t in builds))
+    for workload in workloads:
+        net = {}
+        for r in results:
+            if r["workload"] == workload and r["tool"] in empty and r["ok"]:
+                net[r["tool"]] = (r["run_median"] - empty[r["tool"]]) / r["n"] * 1e9
+        line = f"  {workload:<10}"
+        for t in builds:
+            if t not in net:
+                line += f" {'-':>14} {'':>6}"
+                continue
+            ratio = f"x{net[t] / net['rgs']:.2f}" if "rgs" in net and t != "rgs" and net["rgs"] > 0 else ""
+            line += f" {net[t]:14.1f} {ratio:>6}"
+        print(line)
+
+
 def cpu_name():
     try:
         with open("/proc/cpuinfo") as f:
@@ -319,11 +384,11 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("rgs", nargs="?", help="the rgs to time beside the others")
     ap.add_argument("--only", help="workloads, comma-separated: " + ",".join(WORKLOADS))
-    ap.add_argument("--tools", help="tools, comma-separated: rgs," + ",".join(PEERS + FLOORS))
+    ap.add_argument("--tools", help="tools, comma-separated: " + ",".join(RGS + PEERS + FLOORS))
     ap.add_argument("--runs", type=int, default=5, help="timed runs at least (short runs get more)")
     ap.add_argument("--slow-limit", type=float, default=1.5,
                     help="seconds a peer's or floor's run may take before it runs n/k iterations")
-    ap.add_argument("--rgs-limit", type=float, default=10.0, help="the same limit for rgs")
+    ap.add_argument("--rgs-limit", type=float, default=10.0, help="the same limit for rgs and its web build")
     ap.add_argument("--no-hyperfine", action="store_true", help="time with our own timer")
     ap.add_argument("--no-parts", action="store_true", help="leave out the cost of the pieces")
     ap.add_argument("--keep", action="store_true", help="keep the scratch folder")
@@ -331,6 +396,10 @@ def main():
     ap.add_argument("--check", action="store_true",
                     help="time nothing: run each tool once on each workload at a few iterations "
                          "and check what it prints (status 1 when one fails)")
+    ap.add_argument("--web", default=os.path.join(os.path.dirname(BENCH), "build-web"),
+                    help="the web build's folder (make web builds build-web)")
+    ap.add_argument("--no-web", action="store_true", help="leave the web build out")
+    ap.add_argument("--chromium", help="the Chromium to time the page in (default: from PATH)")
     args = ap.parse_args()
 
     rgs = None
@@ -348,22 +417,30 @@ def main():
     os.environ["SDL_VIDEODRIVER"] = "dummy"  # brandy opens no window
 
     scratch = Scratch(tempfile.mkdtemp(prefix="rgs-bench."))
+    page = None
     try:
         have_c = scratch.build_c()
-        tools = (["rgs"] if rgs else []) + PEERS + (FLOORS if have_c else [])
+        tools = (["rgs"] if rgs else []) + web_tools(args) + PEERS + (FLOORS if have_c else [])
         if args.tools:
             tools = [t for t in tools if t in args.tools.split(",")]
         absent = [t for t in tools if t in PEERS and not shutil.which(t)]
         tools = [t for t in tools if t not in absent]
         if absent:
             print(f"not installed, left out: {', '.join(absent)} (bench/run.sh --install adds them)")
-        runner = Tools(scratch, rgs, python)
+        if "rgs-page" in tools:
+            try:
+                page = page_timer.Page(args.web, args.chromium)
+            except (ImportError, RuntimeError) as e:
+                print(f"the page is left out: {e}")
+                tools.remove("rgs-page")
+        runner = Runner(scratch, rgs, python, args.web, shutil.which("node") or shutil.which("nodejs"), page)
         if args.check:
             sys.exit(check(workloads, tools, runner))
         print(f"timer: {'hyperfine -N' if hyperfine else 'our own'}, median of at least {args.runs} "
               f"runs; scratch {scratch.folder}")
         print(f"cpu: {cpu_name()}, {os.cpu_count()} cores; load {os.getloadavg()[0]:.2f}\n")
         started = time.time()
+        empty = {t: runner.empty_median(t, hyperfine) for t in tools if t in RGS}
         results = []
         for workload in workloads:
             for tool in tools:
@@ -377,6 +454,8 @@ def main():
         elapsed = time.time() - started
         print()
         report(results, workloads, scratch)
+        if empty:
+            report_web(results, workloads, empty)
         for r in results:
             if not r["ok"]:
                 print(f"\nFAILED {r['workload']} {r['tool']}: {shlex.join(r['argv'])}\n  {r['note']}")
@@ -387,12 +466,26 @@ def main():
         print(f"\nbenchmark time {elapsed:.0f} s")
         if args.json:
             with open(args.json, "w") as f:
-                json.dump(dict(results=results, elapsed=elapsed), f, indent=1, default=str)
+                json.dump(dict(results=results, empty=empty, elapsed=elapsed), f, indent=1, default=str)
     finally:
+        if page:
+            page.close()
         if args.keep:
             print(f"kept {scratch.folder}")
         else:
             shutil.rmtree(scratch.folder, ignore_errors=True)
+
+
+def web_tools(args):
+    """The web build's tools that can run here: rgs-node.js with Node.js, the page with Chromium."""
+    if args.no_web:
+        return []
+    tools = []
+    if os.path.exists(os.path.join(args.web, "rgs-node.js")) and (shutil.which("node") or shutil.which("nodejs")):
+        tools.append("rgs-node")
+    if os.path.exists(os.path.join(args.web, "index.html")) and (args.chromium or page_timer.chromium_path()):
+        tools.append("rgs-page")
+    return tools
 
 
 if __name__ == "__main__":

@@ -79,19 +79,20 @@ void Turn(const CycleHandlers& handlers) {
   RunStatement(FetchStatement().handler);
 }
 
-// Turns that never stand still, in a batch of 256, while no trace is written: it stops
+// Turns that never stand still, in a batch of 1024, while no trace is written: it stops
 // before a boundary whose look is due and before a statement whose command may wait, and
-// gives that one back to the caller. Nothing here waits, so a host whose waits unwind the stack (the web edition's)
-// need not prepare this loop for it, which would cost more than its statements; and it
-// is out of line and holds nothing to unwind, so that no call here is one an error may
-// leave through, which there costs as much. It also returns after a batch, because a
-// WebAssembly engine goes on running a call under way in the code it was entered with:
-// a loop that never returned would never run in the optimised code compiled for it.
-// A host without a ticker has its beat after each batch: the boundary then looks again.
+// gives that one back to the caller. Nothing here waits, so a host whose waits unwind the
+// stack (the web edition's) need not prepare this loop for it, which would cost more than
+// its statements; and it is out of line and holds nothing to unwind, so that no call here
+// is one an error may leave through, which there costs as much. It also returns after a
+// batch, because a WebAssembly engine goes on running a call under way in the code it was
+// entered with: a loop that never returned would never run in the optimised code compiled
+// for it. A host without a ticker has its beat after each batch: the boundary then looks
+// again, and reads the clock.
 enum class TurnsEnd { kBatch, kLook, kWaits };
 
 [[gnu::noinline]] TurnsEnd QuickTurns(Handler& waiting) {
-  for (int i = 0; i < 256; ++i) {
+  for (int i = 0; i < 1024; ++i) {
     SavePreviousStatement();
     if (host_attention.load(std::memory_order_relaxed)) return TurnsEnd::kLook;
     Fetched f = FetchStatement();
