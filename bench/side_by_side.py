@@ -339,13 +339,15 @@ def report(results, workloads, scratch):
     print("spread: (max - min) / median of the timed runs.  ns/iter: median / n (bigscript: per "
           "loop, output: per\ntwo-line iteration).  (n/k): timed at n/k iterations, the time "
           "multiplied by k.")
-    if ratios:
+    lines = []
+    for workload, rgs, fastest, floors in ratios:
+        parts = [f"fastest peer ({fastest['tool']}) {rgs['median'] / fastest['median']:.2f}"] if fastest else []
+        parts += [f"{name[2:]} {rgs['median'] / floors[name]['median']:.1f}" for name in FLOORS if name in floors]
+        if parts:
+            lines.append(f"  {workload:<10} " + ", ".join(parts))
+    if lines:
         print("\nrgs's time over the others' (below 1: rgs is faster)")
-        for workload, rgs, fastest, floors in ratios:
-            parts = [f"fastest peer ({fastest['tool']}) {rgs['median'] / fastest['median']:.2f}"] if fastest else []
-            parts += [f"{name[2:]} {rgs['median'] / floors[name]['median']:.1f}" for name in FLOORS
-                      if name in floors]
-            print(f"  {workload:<10} " + ", ".join(parts))
+        print("\n".join(lines))
 
 
 def report_web(results, workloads, empty):
