@@ -15,7 +15,7 @@ using Extended = SoftExtended;
 inline Extended ExtendedNaN() { return SoftExtended::FromBits(0x7FFF, 0xC000000000000000ULL); }
 
 template <typename Op>
-[[gnu::noinline]] float ExtendedThenSingle(float a, float b, Op op) {
+[[gnu::noinline]] float SingleOfExtendedSlow(float a, float b, Op op) {
   return static_cast<float>(op(Extended(a), Extended(b)));
 }
 // op (one of + - * /) of two singles in the extended format, rounded to single. For
@@ -27,7 +27,7 @@ template <typename Op>
 template <typename Op>
 inline float SingleOfExtended(float a, float b, Op op) {
   if (std::isfinite(a) && std::isfinite(b)) return op(a, b);
-  return ExtendedThenSingle(a, b, op);
+  return SingleOfExtendedSlow(a, b, op);
 }
 #else
 using Extended = long double;
