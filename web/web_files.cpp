@@ -81,9 +81,7 @@ void WebFileClose(int file) {
 }
 
 bool WebFileExists(const std::string& name) {
-  if (IsPageScript(name)) return true;
-  WebFsFacts f = WebFsFactsOfPath(name, true);
-  return f.err == 0 && f.kind != WebFsKind::kFolder;
+  return IsPageScript(name) || WebFsFactsOfPath(name, true).err == 0;
 }
 
 // Under Node.js: the bytes of the arguments after the script's own path, each ended by a
