@@ -180,10 +180,17 @@ class Runner:
         cwd = os.path.dirname(script) if script else os.path.join(self.scratch.folder, workload)
         return timings(self.argv(tool, workload, n, script), cwd, runs, warmup, hyperfine, self.scratch.folder)
 
-    def empty_median(self, tool, hyperfine):
-        """The median time of a run of an empty script: starting and ending."""
-        script = self.scratch.empty()
-        return statistics.median(self.times(tool, "count", 0, 20, 2, hyperfine, script))
+    def beside_empty(self, tool, workload, n, runs):
+        """The seconds of `runs` runs, each after a run of an empty script (its start and
+        end), and those: one after the other, so that both see the same load."""
+        empty = self.scratch.empty()
+        self.run(tool, workload, 0, empty)
+        self.run(tool, workload, n)
+        times, empties = [], []
+        for _ in range(runs):
+            empties.append(self.run(tool, workload, 0, empty)[0])
+            times.append(self.run(tool, workload, n)[0])
+        return times, empties
 
 
 def run_once(argv, cwd, timeout=120):
@@ -260,7 +267,11 @@ def measure(workload, tool, runner, args, hyperfine):
         return result
     # Short runs are cheap and noisy: more of them.
     runs = max(args.runs, 20 if first < 0.1 else 10 if first < 0.5 else 0)
-    times = runner.times(tool, workload, n, runs, 1 if first < 1 else 0, hyperfine)
+    if tool in RGS:
+        times, empties = runner.beside_empty(tool, workload, n, runs)
+        result["empty"] = statistics.median(empties)
+    else:
+        times = runner.times(tool, workload, n, runs, 1 if first < 1 else 0, hyperfine)
     result.update(ok=True, times=times, run_median=statistics.median(times),
                   median=statistics.median(times) * scale)
     if workload == "bigscript":
@@ -350,17 +361,18 @@ def report(results, workloads, scratch):
         print("\n".join(lines))
 
 
-def report_web(results, workloads, empty):
+def report_web(results, workloads):
     """Each build's time per iteration, an empty script's time taken out, beside native rgs's."""
-    builds = [t for t in RGS if t in empty]
-    print("\nper iteration, net of an empty script's run (" +
+    builds = [t for t in RGS if any(r["tool"] == t and r["ok"] for r in results)]
+    if not builds:
+        return
+    empty = {t: statistics.median(r["empty"] for r in results if r["tool"] == t and r["ok"]) for t in builds}
+    print("\nper iteration, net of an empty script's run (its median: " +
           ", ".join(f"{t} {empty[t] * 1000:.1f} ms" for t in builds) + "), and over native rgs's:")
     print(f"  {'workload':<10}" + "".join(f" {t + ' ns':>14} {'':>6}" for t in builds))
     for workload in workloads:
-        net = {}
-        for r in results:
-            if r["workload"] == workload and r["tool"] in empty and r["ok"]:
-                net[r["tool"]] = (r["run_median"] - empty[r["tool"]]) / r["n"] * 1e9
+        net = {r["tool"]: (r["run_median"] - r["empty"]) / r["n"] * 1e9 for r in results
+               if r["workload"] == workload and r["tool"] in builds and r["ok"]}
         line = f"  {workload:<10}"
         for t in builds:
             if t not in net:
@@ -369,6 +381,7 @@ def report_web(results, workloads, empty):
             ratio = f"x{net[t] / net['rgs']:.2f}" if "rgs" in net and t != "rgs" and net["rgs"] > 0 else ""
             line += f" {net[t]:14.1f} {ratio:>6}"
         print(line)
+    print("  (each run of a workload came right after an empty one, to see the same load)")
 
 
 def cpu_name():
@@ -442,7 +455,6 @@ def main():
               f"runs; scratch {scratch.folder}")
         print(f"cpu: {cpu_name()}, {os.cpu_count()} cores; load {os.getloadavg()[0]:.2f}\n")
         started = time.time()
-        empty = {t: runner.empty_median(t, hyperfine) for t in tools if t in RGS}
         results = []
         for workload in workloads:
             for tool in tools:
@@ -456,8 +468,7 @@ def main():
         elapsed = time.time() - started
         print()
         report(results, workloads, scratch)
-        if empty:
-            report_web(results, workloads, empty)
+        report_web(results, workloads)
         for r in results:
             if not r["ok"]:
                 print(f"\nFAILED {r['workload']} {r['tool']}: {shlex.join(r['argv'])}\n  {r['note']}")
@@ -468,7 +479,7 @@ def main():
         print(f"\nbenchmark time {elapsed:.0f} s")
         if args.json:
             with open(args.json, "w") as f:
-                json.dump(dict(results=results, empty=empty, elapsed=elapsed), f, indent=1, default=str)
+                json.dump(dict(results=results, elapsed=elapsed), f, indent=1, default=str)
     finally:
         if page:
             page.close()

@@ -2,6 +2,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "contract/soft_extended.h"
@@ -18,15 +19,20 @@ template <typename Op>
 [[gnu::noinline]] float SingleOfExtendedSlow(float a, float b, Op op) {
   return static_cast<float>(op(Extended(a), Extended(b)));
 }
-// op (one of + - * /) of two singles in the extended format, rounded to single. For
-// finite operands the single format's own operation gives the same bits: it rounds the
-// exact result to single, and so do the extended format's rounding and then the single's,
-// since a format of more than twice the single's precision (64 bits against 24) rounds
-// first without moving where the second rounding lands. An infinity or a not-a-number
-// takes the software format, whose not-a-number bits are the hardware's.
+// op (one of + - * /) of two singles in the extended format, rounded to single. Where the
+// single format's own operation gives a finite result, that is the same bits: for finite
+// operands it is the exact result rounded to single, and so is the extended format's
+// rounding followed by the single's, since a format of more than twice the single's
+// precision (64 bits against 24) rounds first without moving where the second rounding
+// lands; the only finite result of an infinite operand, a finite value over an infinity,
+// is the same signed zero either way. Anything else (an overflow, an infinity, a
+// not-a-number, whose bits are the extended format's own) takes the software format.
 template <typename Op>
 inline float SingleOfExtended(float a, float b, Op op) {
-  if (std::isfinite(a) && std::isfinite(b)) return op(a, b);
+  float f = op(a, b);
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  if ((bits & 0x7F800000u) != 0x7F800000u) return f;  // not an infinity or a not-a-number
   return SingleOfExtendedSlow(a, b, op);
 }
 #else

@@ -159,7 +159,16 @@ std::string Case(uint64_t i) {
   float r = AnySingle(d);
   float v = AnySingle(d);
   std::string vt = AnyText(d);
-  if (!ShortWayHolds(r, v)) short_way_failed = true;
+  // The edges too, each beside a random operand in turn: infinities, zeros, the largest
+  // and smallest values, the two not-a-number values a register can hold, one.
+  static const float kEdges[] = {FloatOf(0x7F800000u), FloatOf(0xFF800000u), 0.0f, -0.0f,
+                                 FloatOf(0x7F7FFFFFu), FloatOf(0xFF7FFFFFu), FloatOf(0x00800000u),
+                                 FloatOf(0x00000001u), FloatOf(0x80000001u), FloatOf(0x7FC00000u),
+                                 FloatOf(0xFFC00000u), 1.0f, -1.0f};
+  constexpr uint64_t kEdgeCount = sizeof kEdges / sizeof kEdges[0];
+  if (!ShortWayHolds(r, v) || !ShortWayHolds(r, kEdges[i % kEdgeCount]) ||
+      !ShortWayHolds(kEdges[i / kEdgeCount % kEdgeCount], v))
+    short_way_failed = true;
   std::string out;
   auto add = [&](const std::string& s) { out += s + ' '; };
   add(Outcome([&] { return Bits(ReadNumber(vt)); }));
