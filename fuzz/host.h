@@ -1,8 +1,11 @@
-// The host of the fuzz build: the exit that throws, a virtual clock instead of sleeping and
-// sounding, and the reset of every global object between two runs in one process.
+// The host of the interpreter targets: the exit that throws, a virtual clock instead of
+// sleeping and sounding, a statement budget, the edits made at statement boundaries, and
+// the reset of every global object between two runs in one process.
 #pragma once
 #include <cstdint>
 #include <string>
+
+#include "fuzz/scenario.h"
 
 // Thrown by HostExit: the run ended with this status.
 struct FuzzExit {
@@ -13,14 +16,26 @@ struct FuzzExit {
 // interpreter catches it.
 struct FuzzBudgetSpent {};
 
-// Statements allowed in one run; set by the fuzz target before each run.
-extern uint64_t FuzzBudget;
+// What a target keeps its own: where the script's file lives, and where the keys come from.
+struct FuzzWorld {
+  // Before each run, once the shared fuzz host is installed: puts a fresh file holding
+  // in.script where ScriptPath (which it sets) names it, sets the key, file and watch
+  // services of `host`, and starts the key input on in.keys.
+  void (*start)(const FuzzInput& in);
+  // Makes one edit to the script's file, as from outside the run, and sees to it that the
+  // next jump knows of it.
+  void (*edit)(const FuzzEdit& e);
+};
 
-// Virtual time that DELAY and the tone queue have used up in this run, in the tone
-// player's units (2048/1193182 s).
-extern int64_t FuzzClockUnits;
+// One run: the fuzz host installed with the world's parts, every global object back to its
+// start-up state, the script opened (held in memory, or with every reopen a real one when
+// `literal`), and the statements run until STOP, the end of the keys, a Ctrl+C or the
+// budget. `at_mark`, when given, is called once `mark` statements have run, before the
+// next begins. The exit status, or -1 when the budget ran out.
+int FuzzRun(const FuzzInput& in, const FuzzWorld& world, bool literal, uint64_t budget, uint64_t mark = 0,
+            void (*at_mark)() = nullptr);
 
-// Installs the fuzz host and puts every global object back to its start-up state: registers, statement texts, console,
-// key input (reading the bytes `keys`), random state, last report, tone queue, script file.
-// The script is `script_path`, which the caller has written; no file is open afterwards.
-void FuzzReset(const std::string& script_path, const std::string& keys, int columns);
+// The host's lines for standard error in the run so far ("NAME:LINE: error N" and kin),
+// each ended by a line feed.
+const std::string& FuzzNotes();
+

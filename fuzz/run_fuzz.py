@@ -2,8 +2,10 @@
 """Runs the libFuzzer targets: first every kept input once (seeds and the inputs of faults
 found earlier), then each target for a bounded time, all targets side by side.
 
-The interpreter's corpus also starts from the golden scripts in tests/scripts, each with its
-keys after the marker the target splits at.
+The corpus of the targets that run scripts also starts from the golden scripts in
+tests/scripts, each with its keys after the marker the interpreter targets split at; those
+targets share the interpreter's kept inputs, and a dictionary of the command words and the
+input's markers guides their mutations.
 
 Usage: run_fuzz.py --build DIR [--seconds N] [--targets a,b]
 Exit status 1 when a kept input fails or fuzzing finds a fault (its input is left in
@@ -12,14 +14,19 @@ DIR/artifacts/TARGET/).
 import argparse
 import glob
 import os
+import re
 import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
-TARGETS = ["number_reader", "number_field", "number_text", "keys", "interpreter", "check", "lsp"]
-MAX_LEN = {"number_text": 4, "interpreter": 4096, "keys": 512, "number_reader": 256,
+TARGETS = ["number_reader", "number_field", "number_text", "keys", "interpreter", "script_files", "check", "lsp"]
+MAX_LEN = {"number_text": 4, "interpreter": 4096, "script_files": 4096, "keys": 512, "number_reader": 256,
            "number_field": 256, "check": 4096, "lsp": 8192}
+# The targets that run scripts: the golden scripts seed them, the dictionary guides them.
+SCRIPT_TARGETS = ("interpreter", "script_files", "check")
+# Targets whose kept inputs are another's.
+KEPT_FROM = {"script_files": "interpreter"}
 
 sys.path.insert(0, os.path.join(ROOT, "tests"))
 from run_golden import decode_keys  # noqa: E402
@@ -40,6 +47,25 @@ def seed_interpreter(corpus):
             f.write(data)
 
 
+def write_dictionary(path):
+    """The command words and the marker words of jumps (written before their label), as
+    the table in core/commands.h spells them, and the bytes that the interpreter targets'
+    input and the script reader give a meaning to."""
+    with open(os.path.join(ROOT, "core", "commands.h"), encoding="utf-8") as f:
+        table = f.read()
+    words = re.findall(r'^\s*\{"([A-Z]+)", Cmd', table, re.M)
+    markers = re.findall(r'return \{"([A-Z]+)", word', table)
+    entries = [w + " " for w in words] + markers + ["\\x0d\\x0a", "\\xffEDIT", "\\xffKEYS", "\\xff40", "\\x13",
+                                          "\\x1a", "\\xef\\xbb\\xbf"]
+    with open(path, "w", encoding="utf-8") as f:
+        for e in entries:
+            f.write('"%s"\n' % e)
+
+
+def kept_inputs(t):
+    return sorted(glob.glob(os.path.join(HERE, "seeds", KEPT_FROM.get(t, t), "*")))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", required=True)
@@ -51,7 +77,7 @@ def main():
 
     # Kept inputs first: each must run clean.
     for t in targets:
-        kept = sorted(glob.glob(os.path.join(HERE, "seeds", t, "*")))
+        kept = kept_inputs(t)
         exe = os.path.join(args.build, "fuzz_" + t)
         if kept:
             r = subprocess.run([exe] + kept, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
@@ -59,18 +85,22 @@ def main():
                 failed.append(t + " (kept inputs)")
                 sys.stderr.write(r.stderr.decode(errors="replace")[-3000:])
 
+    dictionary = os.path.join(args.build, "scripts.dict")
+    write_dictionary(dictionary)
     procs = []
     for t in targets:
         corpus = os.path.join(args.build, "corpus", t)
         art = os.path.join(args.build, "artifacts", t)
         os.makedirs(corpus, exist_ok=True)
         os.makedirs(art, exist_ok=True)
-        if t in ("interpreter", "check"):
-            seed_interpreter(corpus)
-        cmd = [os.path.join(args.build, "fuzz_" + t), corpus, os.path.join(HERE, "seeds", t),
+        cmd = [os.path.join(args.build, "fuzz_" + t), corpus,
+               os.path.join(HERE, "seeds", KEPT_FROM.get(t, t)),
                "-max_total_time=%d" % args.seconds, "-max_len=%d" % MAX_LEN[t],
                "-timeout=10", "-rss_limit_mb=2048", "-print_final_stats=1",
                "-artifact_prefix=" + art + "/"]
+        if t in SCRIPT_TARGETS:
+            seed_interpreter(corpus)
+            cmd.append("-dict=" + dictionary)
         log = open(os.path.join(args.build, "fuzz_%s.log" % t), "w")
         procs.append((t, subprocess.Popen(cmd, stdout=log, stderr=subprocess.STDOUT), log))
     for t, p, log in procs:
