@@ -13,8 +13,8 @@ namespace {
 
 // Statements a run may take with the script held in memory: enough for loops and restarts;
 // most inputs run into it. Reopened at every jump, the script is read and decoded again
-// line by line, some four times the cost of a statement: that run stops at the first
-// kFuzzCompared statements, and the held run is compared as it stood then.
+// line by line, and a statement costs some three times as much: that run stops after the
+// first kFuzzCompared statements, and the held run is compared as it stood then.
 constexpr uint64_t kBudget = 800;
 
 void Check(bool ok, const char* what) {

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -19,6 +18,7 @@ namespace {
 
 std::string folder;  // the folder of every run, named once the first run starts
 int keys_fd = -1;
+bool reopened = false;  // the run reopens the script for real at every jump
 
 // The folder and what the run left in it; nothing when there is none (a crashed process
 // of the same number may have left one).
@@ -39,7 +39,15 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   close(fd);
 }
 
-void Start(const FuzzInput& in) {
+// As an editor saves: written beside, renamed over the name.
+void Save(const std::string& path, const std::string& bytes) {
+  std::string beside = folder + "/save.tmp";
+  WriteFile(beside, bytes);
+  rename(beside.c_str(), path.c_str());
+}
+
+void Start(const FuzzInput& in, bool literal) {
+  reopened = literal;
   if (folder.empty()) {
     // One name for every run, so that the screens of two runs of an input can be compared
     // (the debugger shows the script's path); each run's folder is a new one all the same.
@@ -79,22 +87,25 @@ void Start(const FuzzInput& in) {
 void Edit(const FuzzEdit& e) {
   std::string path = NameVariant(ScriptPath, e.letters);
   switch (e.kind) {
-    case FuzzEdit::kSave: {
-      std::string beside = folder + "/save.tmp";
-      WriteFile(beside, e.bytes);
-      rename(beside.c_str(), path.c_str());
-      break;
-    }
+    case FuzzEdit::kSave: Save(path, e.bytes); break;
     case FuzzEdit::kWriteInPlace: {
-      int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+      int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
       struct stat st;
       if (fd < 0) break;
+      std::string old;
       if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        // Never longer: a reading of the old file made block by block that has reached
-        // its end must find the end there still, as a reading held in memory does.
-        size_t n = std::min(e.bytes.size(), static_cast<size_t>(st.st_size));
-        if (pwrite(fd, e.bytes.data(), n, 0) != static_cast<ssize_t>(n) || ftruncate(fd, static_cast<off_t>(n)) != 0)
+        old.resize(static_cast<size_t>(st.st_size));
+        if (pread(fd, old.data(), old.size(), 0) != static_cast<ssize_t>(old.size())) std::abort();
+        std::string bytes = Overwritten(old, e.bytes);
+        // A reading made block by block reads on from the file itself, and would find the
+        // new bytes where the held run's reading, taken whole at its open, has the old:
+        // the reopened run gets the same bytes in a new file. The held run's watch is the
+        // one that must tell a rewrite of the same file, its size and maybe its times kept.
+        if (reopened) {
+          Save(path, bytes);
+        } else if (pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
           std::abort();
+        }
       }
       close(fd);
       break;

@@ -139,7 +139,7 @@ int FuzzRun(const FuzzInput& in, const FuzzWorld& world, bool literal, uint64_t 
   ConsoleInit(in.columns, 1, 1);
   con.scroll_out = nullptr;
 
-  world.start(in);
+  world.start(in, literal);
   // The first open is a real one, so that nothing of the previous run's reading is kept.
   ScriptLiteralReopen(true);
   ScriptLiteralReopen(literal);

@@ -20,8 +20,9 @@ struct FuzzBudgetSpent {};
 struct FuzzWorld {
   // Before each run, once the shared fuzz host is installed: puts a fresh file holding
   // in.script where ScriptPath (which it sets) names it, sets the key, file and watch
-  // services of `host`, and starts the key input on in.keys.
-  void (*start)(const FuzzInput& in);
+  // services of `host`, and starts the key input on in.keys. `literal`: the run reopens
+  // the script for real at every jump.
+  void (*start)(const FuzzInput& in, bool literal);
   // Makes one edit to the script's file, as from outside the run, and sees to it that the
   // next jump knows of it.
   void (*edit)(const FuzzEdit& e);

@@ -108,7 +108,7 @@ long long FileRegularSize(int fd) {
 size_t FileRead(int fd, char* buf, size_t n) {
   OpenFile& f = Opened(fd);
   size_t left = f.pos < f.bytes->size() ? f.bytes->size() - f.pos : 0;
-  size_t got = std::min({n, left, mf.piece});
+  size_t got = std::min(std::min(n, left), mf.piece);
   std::memcpy(buf, f.bytes->data() + f.pos, got);
   f.pos += got;
   return got;
@@ -173,7 +173,7 @@ void PutFile(const std::string& name, const std::string& bytes, bool fifo) {
   mf.folder[name] = std::move(node);
 }
 
-void Start(const FuzzInput& in) {
+void Start(const FuzzInput& in, bool) {
   // The previous run closed what it opened (the script is closed before each run).
   for (const OpenFile& f : mf.open)
     if (f.bytes) Fail("a descriptor left open");
@@ -215,7 +215,7 @@ void Edit(const FuzzEdit& e) {
     case FuzzEdit::kWriteInPlace:
       if (it != mf.folder.end() && !it->second->fifo) {
         Node& n = *it->second;
-        n.bytes = std::make_shared<const std::string>(e.bytes.substr(0, n.bytes->size()));
+        n.bytes = std::make_shared<const std::string>(Overwritten(*n.bytes, e.bytes));
         n.version = ++mf.versions;
       }
       break;

@@ -108,9 +108,13 @@ def main():
         log.close()
         with open(log.name, errors="replace") as f:
             text = f.read()
-        runs = [l for l in text.splitlines() if l.startswith("stat::number_of_executed_units")]
-        print("fuzz %-14s %s %s" % (t, "ok" if p.returncode == 0 else "FAILED",
-                                    runs[0].split(":")[-1].strip() + " runs" if runs else ""))
+        runs = re.search(r"^stat::number_of_executed_units: *(\d+)", text, re.M)
+        rate = re.search(r"^stat::average_exec_per_sec: *(\d+)", text, re.M)
+        cov = re.findall(r" cov: (\d+) ft: (\d+) ", text)
+        print("fuzz %-14s %s%s%s%s" % (t, "ok" if p.returncode == 0 else "FAILED",
+                                       " %s runs" % runs.group(1) if runs else "",
+                                       " (%s/s)" % rate.group(1) if rate else "",
+                                       ", cov %s ft %s" % cov[-1] if cov else ""))
         if p.returncode != 0:
             failed.append(t)
             sys.stderr.write(text[-3000:])

@@ -44,6 +44,12 @@ FuzzInput ParseFuzzInput(std::string_view in) {
   return out;
 }
 
+std::string Overwritten(const std::string& old, const std::string& bytes) {
+  std::string out = old;
+  out.replace(0, std::min(bytes.size(), old.size()), bytes, 0, old.size());
+  return out;
+}
+
 std::string NameVariant(const std::string& name, uint8_t letters) {
   std::string v = name;
   size_t base = v.rfind('/');

@@ -7,7 +7,7 @@
 
 // The statements over which both ways of reading the script are compared; every edit is
 // made within them.
-constexpr uint32_t kFuzzCompared = 400;
+constexpr uint32_t kFuzzCompared = 300;
 
 // A change the host makes to the script's file at a statement boundary, as an editor or
 // another program would while the script runs. The name acted on is a variant of the
@@ -15,7 +15,7 @@ constexpr uint32_t kFuzzCompared = 400;
 struct FuzzEdit {
   enum Kind : uint8_t {
     kSave,          // a new file with `bytes` is put under the name (written beside, renamed over)
-    kWriteInPlace,  // the file under the name is rewritten, never longer than it was
+    kWriteInPlace,  // `bytes` overwrite the start of the file under the name, which keeps its size
     kRemove,        // the name names nothing any more
     kRename,        // the file under the name moves to the variant `bytes[0]` gives
     kUnreported,    // from now on the files lie where changes are not reported
@@ -28,6 +28,9 @@ struct FuzzEdit {
   uint8_t letters = 0;
   std::string bytes;
 };
+
+// What a rewrite in place leaves of `old`: `bytes` over its start, its size kept.
+std::string Overwritten(const std::string& old, const std::string& bytes);
 
 // The input, taken apart:
 //   script ["\xFFEDIT" kind at-low at-high letters bytes]... ["\xFFKEYS" ["\xFF40"] keys]
