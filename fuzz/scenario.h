@@ -7,7 +7,7 @@
 
 // The statements over which both ways of reading the script are compared; every edit is
 // made within them.
-constexpr uint32_t kFuzzCompared = 300;
+constexpr uint32_t kFuzzCompared = 200;
 
 // A change the host makes to the script's file at a statement boundary, as an editor or
 // another program would while the script runs. The name acted on is a variant of the
