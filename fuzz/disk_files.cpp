@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/state.h"
+#include "platform/files.h"
 #include "platform/key_bytes.h"
 #include "platform/posix_host.h"
 
@@ -99,9 +100,11 @@ void Edit(const FuzzEdit& e) {
         std::string bytes = Overwritten(old, e.bytes);
         // A reading made block by block reads on from the file itself, and would find the
         // new bytes where the held run's reading, taken whole at its open, has the old:
-        // the reopened run gets the same bytes in a new file. The held run's watch is the
-        // one that must tell a rewrite of the same file, its size and maybe its times kept.
-        if (reopened) {
+        // the reopened run (and a held run in a folder whose changes go unreported, which
+        // reads block by block too) gets the same bytes in a new file. The held run's watch
+        // is the one that must tell a rewrite of the same file, its size and maybe its
+        // times kept.
+        if (reopened || !FolderReportsChanges(folder)) {
           Save(path, bytes);
         } else if (pwrite(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
           std::abort();
