@@ -28,6 +28,16 @@ bool HeldSearch(const Jump& jump, std::string_view label, long& found) {
 
 }  // namespace
 
+void LabelSearchSlow(const Jump& jump, const char* label_bytes, size_t size) {
+  std::string_view label(label_bytes, size);
+  const DecodedLine* c = StatementText.code;
+  if (c && c->landing && *c->landing >= 0 && ScriptJumpHeld(*c->landing)) {
+    if (Tracing()) TraceJump(jump.marker, label, *c->landing);
+    return;
+  }
+  ReopenAndSearch(jump, label);
+}
+
 void ReopenAndSearch(const Jump& jump, std::string_view label) {
   // The label is a word of the statement, whose storage a reopen of a changed script drops.
   const std::string label_copy(label);

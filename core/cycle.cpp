@@ -57,8 +57,10 @@ struct Fetched {
 };
 
 [[gnu::always_inline]] inline Fetched FetchStatement() {
-  StatementLine = 0;
-  if (!ScriptNextStatement()) Raise(ErrorCode::kInputPastEnd);
+  if (!ScriptNextHeldStatement()) {
+    StatementLine = 0;  // an error in reading the line is reported at the last line read
+    if (!ScriptNextStatementSlow()) Raise(ErrorCode::kInputPastEnd);
+  }
   StatementLine = ScriptLine();
   if (const DecodedLine* c = StatementText.code) return {c->handler, c->may_wait};
   const Command* row = FindCommandRow(WordOf(1));

@@ -36,23 +36,23 @@ struct ScriptCursor {
 };
 extern ScriptCursor script_cursor;
 
-bool ScriptNextStatementSlow();
-
-// The next line as the statement: read, normalised and made the StatementText. False
-// (and StatementText untouched) when nothing is left; raises as ScriptReadLine.
-inline bool ScriptNextStatement() {
-  // The common case: a script held in memory whose next line was decoded before.
+// The next line as the statement, read and normalised and made the StatementText, when
+// it is a line of a script held in memory that was decoded before: false (nothing done)
+// when it must be read by ScriptNextStatementSlow instead.
+inline bool ScriptNextHeldStatement() {
   ScriptCursor& c = script_cursor;
   size_t i = static_cast<size_t>(c.line);
-  if (i < c.ready_lines) {
-    if (DecodedLine* code = c.ready[i].get()) {
-      c.line = static_cast<long>(i + 1);
-      StatementText = Statement{code->text.data(), code->len, code->length_with_blank, code};
-      return true;
-    }
-  }
-  return ScriptNextStatementSlow();
+  if (i >= c.ready_lines) return false;
+  DecodedLine* code = c.ready[i].get();
+  if (!code) return false;
+  c.line = static_cast<long>(i + 1);
+  StatementText = Statement{code->text.data(), code->len, code->length_with_blank, code};
+  return true;
 }
+// The same the slow way: a line decoded for the first time, an over-long line, the end,
+// or a script read block by block. False (and StatementText untouched) when nothing is
+// left; raises as ScriptReadLine.
+bool ScriptNextStatementSlow();
 // The line last read as the statement, as the script has it (not normalised), for the
 // trace; empty when it is not known (a line read block by block while not tracing).
 std::string_view ScriptStatementRaw();
@@ -75,6 +75,16 @@ bool ScriptHeld();
 inline bool ScriptJumpHeld(long lines) {
   ScriptCursor& c = script_cursor;
   if (!c.held || !WatchHeldValid()) return false;
+  c.open = true;
+  c.line = lines;
+  return true;
+}
+
+// ScriptJumpHeld where nothing needs asking: the script held and no look at it due. False
+// (nothing done) otherwise, for ScriptJumpHeld to decide.
+inline bool ScriptJumpHeldQuick(long lines) {
+  ScriptCursor& c = script_cursor;
+  if (!c.held || watch_attention.load(std::memory_order_acquire)) return false;
   c.open = true;
   c.line = lines;
   return true;
