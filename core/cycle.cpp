@@ -90,7 +90,7 @@ void Turn(const CycleHandlers& handlers) {
 // batch, because a WebAssembly engine goes on running a call under way in the code it was
 // entered with: a loop that never returned would never run in the optimised code compiled
 // for it. A host without a ticker has its beat after each batch: the boundary then looks
-// again, and reads the clock.
+// at once, and reads the clock.
 enum class TurnsEnd { kBatch, kLook, kWaits };
 
 [[gnu::noinline]] TurnsEnd QuickTurns(Handler& waiting) {
@@ -104,8 +104,9 @@ enum class TurnsEnd { kBatch, kLook, kWaits };
     }
     if (f.handler) f.handler();
   }
-  if (!host.ticker) host_attention.store(true, std::memory_order_relaxed);
-  return TurnsEnd::kBatch;
+  if (host.ticker) return TurnsEnd::kBatch;
+  host_attention.store(true, std::memory_order_relaxed);
+  return TurnsEnd::kLook;
 }
 
 }  // namespace
