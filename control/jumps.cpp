@@ -85,7 +85,11 @@ void CmdGoto() { Goto<TakeGotoLabel>(); }
 void CmdIf() { If<TakeIf>(); }
 void CmdIfstr() { Ifstr<TakeIfstr>(); }
 
-Handler PrepareGoto(DecodedLine& c) { return c.blanks >= 2 ? Goto<HeldGotoLabel> : nullptr; }
+void PreparedGoto() { Goto<HeldGotoLabel>(); }
+void PreparedIf() { If<HeldIf>(); }
+void PreparedIfstr() { Ifstr<HeldIfstr>(); }
+
+Handler PrepareGoto(DecodedLine& c) { return c.blanks >= 2 ? PreparedGoto : nullptr; }
 
 Handler PrepareIf(DecodedLine& c) {
   if (c.blanks < 4) return nullptr;  // a missing word: error 5 on the general path
@@ -94,11 +98,11 @@ Handler PrepareIf(DecodedLine& c) {
   if (!value || !number) return nullptr;  // the error is raised when the statement runs
   c.fast_value = *value;
   c.fast_reg = static_cast<int8_t>(NumRegByNumber(*number));
-  return If<HeldIf>;
+  return PreparedIf;
 }
 
 Handler PrepareIfstr(DecodedLine& c) {
   if (c.blanks < 3) return nullptr;  // a missing word: error 5 on the general path
   c.fast_reg = static_cast<int8_t>(StrRegOf(c.Word(2)));
-  return Ifstr<HeldIfstr>;
+  return PreparedIfstr;
 }

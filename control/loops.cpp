@@ -64,8 +64,10 @@ void CmdFor() {
 
 void CmdNext() { Next<TakeNext>(); }
 
+void PreparedNext() { Next<HeldNext>(); }
+
 Handler PrepareNext(DecodedLine& c) {
   if (c.blanks < 3) return nullptr;  // a missing word: error 5 on the general path
   c.fast_reg = static_cast<int8_t>(NumRegOf(c.Word(3)));
-  return Next<HeldNext>;
+  return PreparedNext;
 }

@@ -1,5 +1,6 @@
 // Looking commands up in the table, and the table's own rules checked as it is compiled.
 #include "core/commands.h"
+#include "core/decoded_line.h"
 
 namespace {
 
@@ -45,10 +46,15 @@ Handler FindCommand(std::string_view word) {
 }
 
 Handler DecodedHandler(Handler general, DecodedLine& code) {
+  code.prepared = 0;
   for (const Command& c : kCommandTable) {
     if (c.handler != general) continue;
     if (c.prepare) {
-      if (Handler h = c.prepare(code)) return h;
+      if (Handler h = c.prepare(code)) {
+        for (size_t i = 0; i < kPreparedForms.size(); ++i)
+          if (kPreparedForms[i] == h) code.prepared = static_cast<uint8_t>(i + 1);
+        return h;
+      }
     }
     break;
   }

@@ -80,6 +80,19 @@ Handler PrepareGoto(DecodedLine& c); Handler PrepareNext(DecodedLine& c); Handle
 Handler PrepareSubreg(DecodedLine& c); Handler PrepareMulreg(DecodedLine& c); Handler PrepareDivreg(DecodedLine& c);
 Handler PrepareIfstr(DecodedLine& c); Handler PrepareSetstr(DecodedLine& c); Handler PrepareAppend(DecodedLine& c);
 
+// The prepared forms themselves, which the Prepare functions above return.
+void PreparedSet(); void PreparedInc(); void PreparedDec(); void PreparedMul(); void PreparedDiv();
+void PreparedIf(); void PreparedGoto(); void PreparedNext(); void PreparedAddreg(); void PreparedSubreg();
+void PreparedMulreg(); void PreparedDivreg(); void PreparedIfstr(); void PreparedSetstr(); void PreparedAppend();
+
+// The prepared forms by number, so that the statement loop calls each one directly: a
+// WebAssembly engine makes a call through a pointer several times as costly as a direct
+// one, and the prepared forms are most of what a busy loop runs.
+inline constexpr std::array<Handler, 15> kPreparedForms = {
+    PreparedSet, PreparedInc, PreparedDec, PreparedMul, PreparedDiv,
+    PreparedIf, PreparedGoto, PreparedNext, PreparedAddreg, PreparedSubreg,
+    PreparedMulreg, PreparedDivreg, PreparedIfstr, PreparedSetstr, PreparedAppend};
+
 namespace command_table {
 using enum Operand;
 using enum Flow;

@@ -1,6 +1,8 @@
 // The statement cycle: one raw line per turn, normalised and dispatched through the table.
 #include "core/cycle.h"
 
+#include <utility>
+
 #include "core/commands.h"
 #include "contract/errors.h"
 #include "core/decoded_line.h"
@@ -50,10 +52,11 @@ void SavePreviousStatement() {
 }
 
 // The next line becomes the StatementText: its command's handler (null for a word of no
-// command) and whether the command may stand still.
+// command), whether the command may stand still, and the number of its prepared form.
 struct Fetched {
   Handler handler;
   bool may_wait;
+  uint8_t prepared;
 };
 
 [[gnu::always_inline]] inline Fetched FetchStatement() {
@@ -62,9 +65,28 @@ struct Fetched {
     if (!ScriptNextStatementSlow()) Raise(ErrorCode::kInputPastEnd);
   }
   StatementLine = ScriptLine();
-  if (const DecodedLine* c = StatementText.code) return {c->handler, c->may_wait};
+  if (const DecodedLine* c = StatementText.code) return {c->handler, c->may_wait, c->prepared};
   const Command* row = FindCommandRow(WordOf(1));
-  return row ? Fetched{row->handler, row->may_wait} : Fetched{nullptr, false};
+  return row ? Fetched{row->handler, row->may_wait, 0} : Fetched{nullptr, false, 0};
+}
+
+// Where a call through a pointer costs several direct calls (a WebAssembly engine checks
+// the table and the signature first), a build defines RGS_DIRECT_PREPARED_CALLS and the
+// batch calls a prepared form directly, through a switch. On x86-64 a predicted call
+// through a pointer costs less than that switch.
+#ifdef RGS_DIRECT_PREPARED_CALLS
+constexpr bool kDirectPreparedCalls = true;
+#else
+constexpr bool kDirectPreparedCalls = false;
+#endif
+
+// Runs the fetched statement's handler; the compiler makes one switch of the comparisons.
+template <size_t... I>
+[[gnu::always_inline]] inline void RunFetched(const Fetched& f, std::index_sequence<I...>) {
+  if constexpr (kDirectPreparedCalls) {
+    if (((f.prepared == I + 1 ? (kPreparedForms[I](), true) : false) || ...)) return;
+  }
+  if (f.handler) f.handler();
 }
 
 [[gnu::always_inline]] inline void RunStatement(Handler h) {
@@ -102,7 +124,7 @@ enum class TurnsEnd { kBatch, kLook, kWaits };
       waiting = f.handler;
       return TurnsEnd::kWaits;
     }
-    if (f.handler) f.handler();
+    RunFetched(f, std::make_index_sequence<kPreparedForms.size()>());
   }
   if (host.ticker) return TurnsEnd::kBatch;
   host_attention.store(true, std::memory_order_relaxed);

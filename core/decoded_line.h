@@ -20,6 +20,7 @@ struct DecodedLine {
   uint32_t len = 0;                // the normalised length
   uint32_t length_with_blank = 0;  // the length of `text`, with the blank
   Handler handler = nullptr;
+  uint8_t prepared = 0;  // 1 + the index of `handler` in kPreparedForms, or 0 for none
   bool may_wait = false;  // its command's table row says it may stand still
   uint32_t blanks = 0;  // blanks once the blank is appended: WordOf numbers wrap at blanks + 1
   uint32_t start[kWords + 1] = {}, size[kWords + 1] = {};  // words 1 .. min(blanks, kWords)

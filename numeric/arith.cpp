@@ -117,31 +117,25 @@ void CmdSubreg() { RegisterPair<TakeTwoRegisters, Difference>(); }
 void CmdMulreg() { RegisterPair<TakeTwoRegisters, Product>(); }
 void CmdDivreg() { RegisterPair<TakeTwoRegisters, Quotient>(); }
 
-Handler PrepareSet(DecodedLine& c) { return PrepareRegisterAndValue(c) ? Set<HeldRegisterAndValue> : nullptr; }
-Handler PrepareInc(DecodedLine& c) {
-  return PrepareRegisterAndValue(c) ? WithLiteral<HeldRegisterAndValue, Sum> : nullptr;
-}
-Handler PrepareDec(DecodedLine& c) {
-  return PrepareRegisterAndValue(c) ? WithLiteral<HeldRegisterAndValue, Difference> : nullptr;
-}
-Handler PrepareMul(DecodedLine& c) {
-  return PrepareRegisterAndValue(c) ? WithLiteral<HeldRegisterAndValue, Product> : nullptr;
-}
-Handler PrepareDiv(DecodedLine& c) {
-  return PrepareRegisterAndValue(c) ? WithLiteral<HeldRegisterAndValue, Quotient> : nullptr;
-}
-Handler PrepareAddreg(DecodedLine& c) {
-  return PrepareTwoRegisters(c) ? RegisterPair<HeldTwoRegisters, Sum> : nullptr;
-}
-Handler PrepareSubreg(DecodedLine& c) {
-  return PrepareTwoRegisters(c) ? RegisterPair<HeldTwoRegisters, Difference> : nullptr;
-}
-Handler PrepareMulreg(DecodedLine& c) {
-  return PrepareTwoRegisters(c) ? RegisterPair<HeldTwoRegisters, Product> : nullptr;
-}
-Handler PrepareDivreg(DecodedLine& c) {
-  return PrepareTwoRegisters(c) ? RegisterPair<HeldTwoRegisters, Quotient> : nullptr;
-}
+void PreparedSet() { Set<HeldRegisterAndValue>(); }
+void PreparedInc() { WithLiteral<HeldRegisterAndValue, Sum>(); }
+void PreparedDec() { WithLiteral<HeldRegisterAndValue, Difference>(); }
+void PreparedMul() { WithLiteral<HeldRegisterAndValue, Product>(); }
+void PreparedDiv() { WithLiteral<HeldRegisterAndValue, Quotient>(); }
+void PreparedAddreg() { RegisterPair<HeldTwoRegisters, Sum>(); }
+void PreparedSubreg() { RegisterPair<HeldTwoRegisters, Difference>(); }
+void PreparedMulreg() { RegisterPair<HeldTwoRegisters, Product>(); }
+void PreparedDivreg() { RegisterPair<HeldTwoRegisters, Quotient>(); }
+
+Handler PrepareSet(DecodedLine& c) { return PrepareRegisterAndValue(c) ? PreparedSet : nullptr; }
+Handler PrepareInc(DecodedLine& c) { return PrepareRegisterAndValue(c) ? PreparedInc : nullptr; }
+Handler PrepareDec(DecodedLine& c) { return PrepareRegisterAndValue(c) ? PreparedDec : nullptr; }
+Handler PrepareMul(DecodedLine& c) { return PrepareRegisterAndValue(c) ? PreparedMul : nullptr; }
+Handler PrepareDiv(DecodedLine& c) { return PrepareRegisterAndValue(c) ? PreparedDiv : nullptr; }
+Handler PrepareAddreg(DecodedLine& c) { return PrepareTwoRegisters(c) ? PreparedAddreg : nullptr; }
+Handler PrepareSubreg(DecodedLine& c) { return PrepareTwoRegisters(c) ? PreparedSubreg : nullptr; }
+Handler PrepareMulreg(DecodedLine& c) { return PrepareTwoRegisters(c) ? PreparedMulreg : nullptr; }
+Handler PrepareDivreg(DecodedLine& c) { return PrepareTwoRegisters(c) ? PreparedDivreg : nullptr; }
 
 void CmdNeg() {
   int r = NumRegOf(WordOf(2));

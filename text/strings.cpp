@@ -65,8 +65,10 @@ void Append() {
 
 void CmdSetstr() { Setstr<TakeStringRegister>(); }
 void CmdAppend() { Append<TakeStringRegister>(); }
-Handler PrepareSetstr(DecodedLine& c) { return PrepareStringRegister(c) ? Setstr<HeldStringRegister> : nullptr; }
-Handler PrepareAppend(DecodedLine& c) { return PrepareStringRegister(c) ? Append<HeldStringRegister> : nullptr; }
+void PreparedSetstr() { Setstr<HeldStringRegister>(); }
+void PreparedAppend() { Append<HeldStringRegister>(); }
+Handler PrepareSetstr(DecodedLine& c) { return PrepareStringRegister(c) ? PreparedSetstr : nullptr; }
+Handler PrepareAppend(DecodedLine& c) { return PrepareStringRegister(c) ? PreparedAppend : nullptr; }
 
 void CmdPrepend() {
   int r = StrRegOf(WordOf(2));

@@ -127,6 +127,11 @@ TEST(Prepared, SameOutcomeAsTheGeneralHandler) {
     DecodedLine code;
     Outcome decoded = RunDecoded(c.line, code);
     EXPECT_EQ(code.handler != c.general, c.prepared) << c.line;
+    // The number the statement loop may call it by names this very form.
+    EXPECT_EQ(code.prepared != 0, c.prepared) << c.line;
+    if (code.prepared) {
+      EXPECT_EQ(kPreparedForms.at(code.prepared - 1u), code.handler) << c.line;
+    }
     Outcome general = RunGeneral(c.line, c.general);
     EXPECT_TRUE(decoded == general) << c.line << ": error " << decoded.error << " vs "
                                     << general.error << ", length " << decoded.len << " vs "
