@@ -8,7 +8,8 @@ spread, ns per iteration, a rate in rgs statements per second and rgs's time ove
 The web build runs beside native rgs when it is built (make web): rgs-node.js under Node.js,
 and the page in headless Chromium, timed inside the page. For rgs and the web build an empty
 script's time (the start and end of a run) is taken out, and a second table sets the web
-build's time per iteration beside native rgs's.
+build's time per iteration beside native rgs's; a third does the same once warm, from a run
+at 4n less the run at n.
 A benchmark, not a test: it prints figures and judges nothing. bench/README.md says more.
 """
 import argparse
@@ -180,17 +181,20 @@ class Runner:
         cwd = os.path.dirname(script) if script else os.path.join(self.scratch.folder, workload)
         return timings(self.argv(tool, workload, n, script), cwd, runs, warmup, hyperfine, self.scratch.folder)
 
-    def beside_empty(self, tool, workload, n, runs):
+    def beside_empty(self, tool, workload, n, runs, longer=None):
         """The seconds of `runs` runs, each after a run of an empty script (its start and
-        end), and those: one after the other, so that both see the same load."""
+        end), and those: one after the other, so that both see the same load. With
+        `longer`, a run at that many iterations follows each pair, and its seconds too."""
         empty = self.scratch.empty()
         self.run(tool, workload, 0, empty)
         self.run(tool, workload, n)
-        times, empties = [], []
+        times, empties, longers = [], [], []
         for _ in range(runs):
             empties.append(self.run(tool, workload, 0, empty)[0])
             times.append(self.run(tool, workload, n)[0])
-        return times, empties
+            if longer:
+                longers.append(self.run(tool, workload, longer)[0])
+        return times, empties, longers
 
 
 def run_once(argv, cwd, timeout=120):
@@ -268,8 +272,14 @@ def measure(workload, tool, runner, args, hyperfine):
     # Short runs are cheap and noisy: more of them.
     runs = max(args.runs, 20 if first < 0.1 else 10 if first < 0.5 else 0)
     if tool in RGS:
-        times, empties = runner.beside_empty(tool, workload, n, runs)
+        # The run at 4n less the run at n leaves 3n iterations of a warm loop: start, end
+        # and the first use of the loop's code (an engine compiles a function when it is
+        # first called, and its optimised form once it has run a while) cancel.
+        longer = 4 * n if workload != "bigscript" else None
+        times, empties, longers = runner.beside_empty(tool, workload, n, runs, longer)
         result["empty"] = statistics.median(empties)
+        if longers:
+            result["warm"] = (statistics.median(longers) - statistics.median(times)) / (3 * n) * 1e9
     else:
         times = runner.times(tool, workload, n, runs, 1 if first < 1 else 0, hyperfine)
     result.update(ok=True, times=times, run_median=statistics.median(times),
@@ -382,6 +392,21 @@ def report_web(results, workloads):
             line += f" {net[t]:14.1f} {ratio:>6}"
         print(line)
     print("  (each run of a workload came right after an empty one, to see the same load)")
+    print("\nper iteration once warm: the median at 4n less the median at n, over 3n, and over native rgs's:")
+    print(f"  {'workload':<10}" + "".join(f" {t + ' ns':>14} {'':>6}" for t in builds))
+    for workload in workloads:
+        warm = {r["tool"]: r["warm"] for r in results
+                if r["workload"] == workload and r["tool"] in builds and r["ok"] and "warm" in r}
+        if not warm:
+            continue
+        line = f"  {workload:<10}"
+        for t in builds:
+            if t not in warm:
+                line += f" {'-':>14} {'':>6}"
+                continue
+            ratio = f"x{warm[t] / warm['rgs']:.2f}" if "rgs" in warm and t != "rgs" and warm["rgs"] > 0 else ""
+            line += f" {warm[t]:14.1f} {ratio:>6}"
+        print(line)
 
 
 def cpu_name():
