@@ -171,6 +171,13 @@ struct Host {
   void (*outputs_discard)(OutputFile* files, size_t n);
   std::FILE* (*output_open)(const OutputFile& f, std::string& problem);
 
+  // ---- The statement loop ----
+  // A call through a pointer costs this host's engine several direct calls (a WebAssembly
+  // engine checks the table and the signature first): the loop then calls the prepared
+  // forms by their numbers, through a switch. On x86-64 the call through the pointer costs
+  // less than the switch.
+  bool direct_calls = false;
+
   // ---- The end ----
   // exit ends the run and never returns (the run's RunExit: tones, trace, final screen,
   // the status lines). process_end then ends the process: with status 128 + N by signal

@@ -70,20 +70,11 @@ struct Fetched {
   return row ? Fetched{row->handler, row->may_wait, 0} : Fetched{nullptr, false, 0};
 }
 
-// Where a call through a pointer costs several direct calls (a WebAssembly engine checks
-// the table and the signature first), a build defines RGS_DIRECT_PREPARED_CALLS and the
-// batch calls a prepared form directly, through a switch. On x86-64 a predicted call
-// through a pointer costs less than that switch.
-#ifdef RGS_DIRECT_PREPARED_CALLS
-constexpr bool kDirectPreparedCalls = true;
-#else
-constexpr bool kDirectPreparedCalls = false;
-#endif
-
-// Runs the fetched statement's handler; the compiler makes one switch of the comparisons.
-template <size_t... I>
+// Runs the fetched statement's handler: with kDirect (host.direct_calls) a prepared form
+// by a direct call, the compiler making one switch of the comparisons.
+template <bool kDirect, size_t... I>
 [[gnu::always_inline]] inline void RunFetched(const Fetched& f, std::index_sequence<I...>) {
-  if constexpr (kDirectPreparedCalls) {
+  if constexpr (kDirect) {
     if (((f.prepared == I + 1 ? (kPreparedForms[I](), true) : false) || ...)) return;
   }
   if (f.handler) f.handler();
@@ -115,6 +106,7 @@ void Turn(const CycleHandlers& handlers) {
 // at once, and reads the clock.
 enum class TurnsEnd { kBatch, kLook, kWaits };
 
+template <bool kDirect>
 [[gnu::noinline]] TurnsEnd QuickTurns(Handler& waiting) {
   for (int i = 0; i < 1024; ++i) {
     SavePreviousStatement();
@@ -124,7 +116,7 @@ enum class TurnsEnd { kBatch, kLook, kWaits };
       waiting = f.handler;
       return TurnsEnd::kWaits;
     }
-    RunFetched(f, std::make_index_sequence<kPreparedForms.size()>());
+    RunFetched<kDirect>(f, std::make_index_sequence<kPreparedForms.size()>());
   }
   if (host.ticker) return TurnsEnd::kBatch;
   host_attention.store(true, std::memory_order_relaxed);
@@ -148,7 +140,7 @@ void StatementCycle(const CycleHandlers& handlers) {
           continue;
         }
         Handler waiting = nullptr;
-        switch (QuickTurns(waiting)) {
+        switch (host.direct_calls ? QuickTurns<true>(waiting) : QuickTurns<false>(waiting)) {
           case TurnsEnd::kBatch: break;
           case TurnsEnd::kLook: Turn(handlers); break;
           case TurnsEnd::kWaits: RunStatement(waiting); break;

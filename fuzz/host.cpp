@@ -100,6 +100,7 @@ Host FuzzHost() {
   h.process_end = Exit;
   h.attention = Attention;
   h.ticker = false;
+  h.direct_calls = true;  // the loop's switch is fuzzed here, as the web build runs it
   h.wait = ClockAdvance;
   h.now_ns = [] { return run.clock_ns; };
   h.delay = ClockAdvance;

@@ -69,6 +69,7 @@ Host WebHost() {
   h.signals = WebSignals;
   h.wait = WebWait;
   h.now_ns = WebNowNs;
+  h.direct_calls = true;
   if (web_page) h.note = WebNote;
   h.display_sync = WebDisplaySync;
   h.display_finish = WebDisplayFinish;
