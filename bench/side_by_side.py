@@ -372,40 +372,36 @@ def report(results, workloads, scratch):
 
 
 def report_web(results, workloads):
-    """Each build's time per iteration, an empty script's time taken out, beside native rgs's."""
+    """Each build's time per iteration beside native rgs's: net of an empty script's time,
+    and once warm."""
     builds = [t for t in RGS if any(r["tool"] == t and r["ok"] for r in results)]
     if not builds:
         return
     empty = {t: statistics.median(r["empty"] for r in results if r["tool"] == t and r["ok"]) for t in builds}
     print("\nper iteration, net of an empty script's run (its median: " +
           ", ".join(f"{t} {empty[t] * 1000:.1f} ms" for t in builds) + "), and over native rgs's:")
-    print(f"  {'workload':<10}" + "".join(f" {t + ' ns':>14} {'':>6}" for t in builds))
-    for workload in workloads:
-        net = {r["tool"]: (r["run_median"] - r["empty"]) / r["n"] * 1e9 for r in results
-               if r["workload"] == workload and r["tool"] in builds and r["ok"]}
-        line = f"  {workload:<10}"
-        for t in builds:
-            if t not in net:
-                line += f" {'-':>14} {'':>6}"
-                continue
-            ratio = f"x{net[t] / net['rgs']:.2f}" if "rgs" in net and t != "rgs" and net["rgs"] > 0 else ""
-            line += f" {net[t]:14.1f} {ratio:>6}"
-        print(line)
+    per_iteration_table(results, workloads, builds, lambda r: (r["run_median"] - r["empty"]) / r["n"] * 1e9)
     print("  (each run of a workload came right after an empty one, to see the same load)")
     print("\nper iteration once warm: the median at 4n less the median at n, over 3n, and over native rgs's:")
+    per_iteration_table(results, workloads, builds, lambda r: r.get("warm"))
+
+
+def per_iteration_table(results, workloads, builds, ns):
+    """A row of ns(result) per workload for each build, and each over native rgs's; a
+    workload with no figure for any build is left out."""
     print(f"  {'workload':<10}" + "".join(f" {t + ' ns':>14} {'':>6}" for t in builds))
     for workload in workloads:
-        warm = {r["tool"]: r["warm"] for r in results
-                if r["workload"] == workload and r["tool"] in builds and r["ok"] and "warm" in r}
-        if not warm:
+        cost = {r["tool"]: ns(r) for r in results
+                if r["workload"] == workload and r["tool"] in builds and r["ok"] and ns(r) is not None}
+        if not cost:
             continue
         line = f"  {workload:<10}"
         for t in builds:
-            if t not in warm:
+            if t not in cost:
                 line += f" {'-':>14} {'':>6}"
                 continue
-            ratio = f"x{warm[t] / warm['rgs']:.2f}" if "rgs" in warm and t != "rgs" and warm["rgs"] > 0 else ""
-            line += f" {warm[t]:14.1f} {ratio:>6}"
+            ratio = f"x{cost[t] / cost['rgs']:.2f}" if "rgs" in cost and t != "rgs" and cost["rgs"] > 0 else ""
+            line += f" {cost[t]:14.1f} {ratio:>6}"
         print(line)
 
 
