@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "contract/utf8.h"
+
 namespace {
 
 constexpr char32_t kGlyphs[256] = {
@@ -65,19 +67,7 @@ constexpr Variant kVariants[] = {
 
 char32_t Cp437Glyph(uint8_t code) { return kGlyphs[code]; }
 
-void AppendGlyph(std::string& out, uint8_t code) {
-  char32_t c = kGlyphs[code];
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
+void AppendGlyph(std::string& out, uint8_t code) { AppendUtf8(out, kGlyphs[code]); }
 
 const GlyphBytes& Utf8GlyphBytes() {
   static const GlyphBytes table = [] {

@@ -1,7 +1,8 @@
-// UTF-8: reading one character from the front of a buffer, for script files and typed keys alike.
+// UTF-8: reading one character from the front of a buffer, for script files and typed keys alike, and writing one.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // What the bytes at the front of a buffer hold.
 struct Utf8Read {
@@ -20,3 +21,22 @@ struct Utf8Read {
 // at the first byte that rules them out (the range of the second byte), so that a
 // sequence cut short is kCut only while it can still become a character.
 Utf8Read ReadUtf8(const uint8_t* p, size_t n);
+
+// Appends a code point below U+110000 as UTF-8.
+inline void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}

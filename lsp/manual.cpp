@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <sstream>
 
+#include "contract/utf8.h"
+
 namespace {
 
 // The characters the page names with \(xx or \[xx].
@@ -15,24 +17,6 @@ constexpr NamedChar kNamedChars[] = {
     {"cq", "\u2019"}, {"bu", "\u2022"}, {"em", "\u2014"}, {"en", "\u2013"}, {"aq", "'"},
     {"dq", "\""},     {"mu", "\u00d7"}, {"de", "\u00b0"}, {"co", "\u00a9"}, {"rs", "\\"},
 };
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // A named character's text: \[u2665] by its code point, the others from the table.
 std::string Named(std::string_view name) {
