@@ -15,14 +15,8 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SCRIPT = ("REM letter case and the first match\r\n"
-          "GOTO Menu\r\n"
-          "LBLmenu\r\n"
-          "LBLMenu\r\n"
-          "DISPLY first\r\n"
-          "LBLMenu\r\n"
-          "IF 1 0 menu\r\n"
-          "STOP\r\n")
+# The protocol test's script of letter case and the first match.
+SCRIPT = os.path.join(HERE, "labels.rgs")
 
 
 def main():
@@ -35,8 +29,7 @@ def main():
         os.mkdir(bindir)
         os.symlink(rgs, os.path.join(bindir, "rgs"))
         script = os.path.join(tmp, "menu.rgs")
-        with open(script, "wb") as f:
-            f.write(SCRIPT.encode())
+        shutil.copyfile(SCRIPT, script)
         out = os.path.join(tmp, "out.json")
         env = dict(os.environ, PATH=bindir + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin"), HOME=tmp,
                    XDG_CONFIG_HOME=os.path.join(tmp, "config"), XDG_DATA_HOME=os.path.join(tmp, "data"),

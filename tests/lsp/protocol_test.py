@@ -11,19 +11,15 @@ import os
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
 from lsp_client import Client, at, position  # noqa: E402
 
-# Letter case and the first match: GOTO Menu lands on line 3 (LBLMenu), not on LBLmenu
-# and not on the later LBLMenu; IF's label menu lands on line 2.
-LABELS = ("REM letter case and the first match\r\n"
-          "GOTO Menu\r\n"
-          "LBLmenu\r\n"
-          "LBLMenu\r\n"
-          "DISPLY first\r\n"
-          "LBLMenu\r\n"
-          "IF 1 0 menu\r\n"
-          "STOP\r\n")
+# Letter case and the first match (labels.rgs, which the Neovim test opens too): GOTO Menu
+# lands on line 3 (LBLMenu), not on LBLmenu and not on the later LBLMenu; IF's label menu
+# lands on line 2.
+with open(os.path.join(HERE, "labels.rgs"), encoding="ascii", newline="") as f:
+    LABELS = f.read()
 
 # FOR's five characters: NEXT xy finds FORxy1 (its first five characters are FORxy), NEXT i
 # finds "FORi " (the trailing blank dropped); a DO ... WHILE loop back to LBLtop.
