@@ -66,7 +66,8 @@ void CommandItems(std::vector<Completion>& out) {
 }
 
 // The labels of the marker lines a jump of this row can land on: each the first line
-// its search finds, a loop's label of one or two characters.
+// its search finds (a FOR line's label is one or two characters already: the search
+// compares its first five).
 void LabelItems(const Document& doc, const Jump& jump, std::vector<Completion>& out) {
   const Checker& check = doc.check;
   std::set<std::string_view> seen;
@@ -74,7 +75,6 @@ void LabelItems(const Document& doc, const Jump& jump, std::vector<Completion>& 
     MarkerInfo info;
     if (!MarkerAt(check.lines[i], info) || info.marker != jump.marker || info.rule != jump.rule) continue;
     if (info.label.empty() || info.label.find(' ') != std::string_view::npos) continue;
-    if (jump.rule == MatchRule::kFirstFive && info.label.size() > 2) continue;
     if (!seen.insert(info.label).second) continue;
     std::string label = TextIn(doc, LineRange(doc, i, info.label_span.from, info.label_span.to));
     out.push_back({label, CompletionKind::kLabel, "line " + std::to_string(i + 1) + ": " + TextIn(doc, LineRange(doc, i)),
