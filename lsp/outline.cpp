@@ -25,8 +25,8 @@ std::vector<Loop> Loops(const Checker& check) {
     if (lines[j].lands < 0) continue;
     size_t m = static_cast<size_t>(lines[j].lands);
     if (FlowIs(lines[j], Flow::kLoop) && m < j) for_end[m] = std::max(for_end[m], j);
-    if (FlowIs(lines[j], Flow::kTest) && lines[j].cmd->jump.rule == MatchRule::kWholeLine && m > j &&
-        lines[m].raw.rfind(lines[j].cmd->jump.marker, 0) == 0 && !lines[m].cmd) {
+    // A WHILE that jumps forward to its DO line; an IF or IFSTR forward is no loop.
+    if (lines[j].cmd && lines[j].cmd->handler == CmdWhile && m > j && !lines[m].cmd) {
       auto it = do_start.find(m);
       if (it == do_start.end() || it->second > j) do_start[m] = j;
     }

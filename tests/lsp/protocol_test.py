@@ -172,6 +172,13 @@ def loops(c, hierarchical):
     expect("registers after SET", [i["label"] for i in items], [str(d) for d in range(10)])
     hover = c.result("textDocument/hover", at(uri, 0, 4))["contents"]["value"]
     expect("hover on a register word", hover, "Numeric register `4`.")
+    # A forward IF to a label is a jump, not a loop: no fold, and its marker a plain symbol.
+    uri = uri_of("forward.rgs")
+    c.open(uri, "SET 1 1\nIF 1 1 skip\nDISPLAY no\nLBLskip\nSTOP\n")
+    expect("a forward IF folds nothing", c.result("textDocument/foldingRange", {"textDocument": {"uri": uri}}), [])
+    symbols = c.result("textDocument/documentSymbol", {"textDocument": {"uri": uri}})
+    expect("a forward IF's marker", [(s["name"], s.get("detail", "").startswith("WHILE")) for s in symbols],
+           [("LBLskip", False)])
 
 
 def boxes(c):
