@@ -9,17 +9,12 @@ run, so a run's time holds that start as Node's does: subtract an empty script's
 import base64
 import json
 import os
-import re
-import shutil
-import subprocess
-import tempfile
-import threading
+import sys
 import time
-import urllib.request
 
-
-def chromium_path():
-    return shutil.which("chromium") or shutil.which("chromium-browser")
+# The page tests' driver of Chromium (started with a profile of its own, over DevTools).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+from pagelib import Chromium, chromium_path, index_url  # noqa: E402,F401 (chromium_path for side_by_side)
 
 
 # Sets the address, then waits for a new run to end: resolves with the milliseconds from the
@@ -42,9 +37,9 @@ new Promise(function (resolve) {
 """
 
 
-class Page:
+class Page(Chromium):
     def __init__(self, web_dir, chromium=None):
-        import websocket  # Debian's python3-websocket; without it there is no page column
+        import websocket  # noqa: F401 (Debian's python3-websocket; without it there is no page column)
 
         index = os.path.join(os.path.abspath(web_dir), "index.html")
         if not os.path.exists(index):
@@ -52,24 +47,10 @@ class Page:
         chromium = chromium or chromium_path()
         if not chromium:
             raise RuntimeError("chromium is not installed")
-        self.profile = tempfile.mkdtemp(prefix="rgs-bench-chromium.")
-        argv = [chromium, "--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync", "--user-data-dir=" + self.profile,
-                "--remote-debugging-port=0", "about:blank"]
-        if os.geteuid() == 0:
-            argv.insert(1, "--no-sandbox")  # Chromium's sandbox refuses to run as root
-        self.proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.PIPE, text=True)
+        super().__init__(chromium, prefix="rgs-bench-chromium.", timeout=600)
         try:
-            port = self._port()
-            # Chromium goes on writing to standard error: read on, so that it never waits.
-            threading.Thread(target=self.proc.stderr.read, daemon=True).start()
-            pages = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list"))
-            target = next(p for p in pages if p.get("type") == "page")
-            self.ws = websocket.create_connection(target["webSocketDebuggerUrl"], timeout=600)
-            self.next_id = 0
             self.runs = 0
-            self.call("Page.navigate", url="file://" + index)
+            self.call("Page.navigate", url=index_url(web_dir))
             deadline = time.monotonic() + 60
             while self.eval("document.readyState") != "complete" or not self.eval("!!window.RgsModule"):
                 if time.monotonic() > deadline:
@@ -79,33 +60,6 @@ class Page:
             self.close()
             raise
 
-    def _port(self):
-        deadline = time.monotonic() + 60
-        while time.monotonic() < deadline:
-            line = self.proc.stderr.readline()
-            if not line and self.proc.poll() is not None:
-                break
-            found = re.search(r"DevTools listening on ws://[^:]+:(\d+)/", line)
-            if found:
-                return int(found.group(1))
-        raise RuntimeError("chromium gave no DevTools address")
-
-    def call(self, method, **params):
-        self.next_id += 1
-        self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
-        while True:
-            msg = json.loads(self.ws.recv())
-            if msg.get("id") == self.next_id:
-                if "error" in msg:
-                    raise RuntimeError(f"{method}: {msg['error']}")
-                return msg.get("result", {})
-
-    def eval(self, expression):
-        r = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
-        if "exceptionDetails" in r:
-            raise RuntimeError(f"the page: {r['exceptionDetails']}")
-        return r["result"].get("value")
-
     def run(self, script):
         """Runs the script's bytes: (seconds, status, the screen's text)."""
         self.runs += 1
@@ -114,15 +68,3 @@ class Page:
         address = f"#run={b64}&name=RUN{self.runs}.RGS"
         ms, status, screen = self.eval(RUN.replace("HASH", json.dumps(address)))
         return ms / 1000, status, screen
-
-    def close(self):
-        if getattr(self, "ws", None):
-            self.ws.close()
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        shutil.rmtree(self.profile, ignore_errors=True)

@@ -5,19 +5,14 @@ keys typed on the console, a script typed in the editor with the checker's diagn
 run with Ctrl+Enter, each screen compared with the native rgs run's.
 Usage: firefox_smoke_test.py --rgs build/rgs --web build-web [--firefox /usr/bin/firefox-esr]
 """
-import argparse
 import json
 import os
-import re
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
-
-import websocket  # Debian's python3-websocket
 
 from page_test import decode_keys, native_screen, page_url
+from pagelib import Checks, Remote, arguments, index_url
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 # WebDriver's codes for keys that are not characters.
@@ -25,42 +20,23 @@ KEYS = {"Enter": "\ue007", "Escape": "\ue00c", "Backspace": "\ue003", "F1": "\ue
         "F12": "\ue03c", "ArrowLeft": "\ue012", "ArrowUp": "\ue013", "Home": "\ue011", "Control": "\ue009"}
 
 
-class Firefox:
+class Firefox(Remote):
+    """Headless Firefox on about:blank, driven over WebDriver BiDi."""
+
     def __init__(self, firefox):
         self.profile = tempfile.mkdtemp(prefix="rgs-firefox-")
         env = dict(os.environ, HOME=self.profile, MOZ_CRASHREPORTER_DISABLE="1")
-        self.proc = subprocess.Popen([firefox, "--headless", "--no-remote", "--profile", self.profile,
-                                      "--remote-debugging-port", "0", "about:blank"],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=env)
-        address = None
-        deadline = time.monotonic() + 90
-        while address is None and time.monotonic() < deadline:
-            line = self.proc.stderr.readline()
-            if not line and self.proc.poll() is not None:
-                raise SystemExit("firefox did not start")
-            m = re.search(r"WebDriver BiDi listening on (ws://\S+)", line)
-            if m:
-                address = m.group(1)
-        if address is None:
-            raise SystemExit("firefox gave no WebDriver BiDi address")
-        # Its further messages are read and dropped, so that it never waits on a full pipe.
-        import threading
-        threading.Thread(target=lambda: [None for _ in self.proc.stderr], daemon=True).start()
-        # No Origin header: the remote agent refuses connections from web pages.
-        self.ws = websocket.create_connection(address + "/session", timeout=60, suppress_origin=True)
-        self.next_id = 0
-        self.call("session.new", capabilities={})
-        self.context = self.call("browsingContext.getTree")["contexts"][0]["context"]
-
-    def call(self, method, **params):
-        self.next_id += 1
-        self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
-        while True:
-            msg = json.loads(self.ws.recv())
-            if msg.get("id") == self.next_id:
-                if msg.get("type") == "error":
-                    raise RuntimeError(f"{method}: {msg.get('error')}: {msg.get('message')}")
-                return msg.get("result", {})
+        try:
+            address = self.launch([firefox, "--headless", "--no-remote", "--profile", self.profile,
+                                   "--remote-debugging-port", "0", "about:blank"],
+                                  r"WebDriver BiDi listening on (ws://\S+)", "firefox", env=env)
+            # No Origin header: the remote agent refuses connections from web pages.
+            self.connect(address + "/session", 60, suppress_origin=True)
+            self.call("session.new", capabilities={})
+            self.context = self.call("browsingContext.getTree")["contexts"][0]["context"]
+        except BaseException:
+            self.close()
+            raise
 
     def eval(self, expr):
         r = self.call("script.evaluate", expression=f"JSON.stringify({expr})", awaitPromise=True,
@@ -69,17 +45,6 @@ class Firefox:
             raise RuntimeError(f"{expr}: {r.get('exceptionDetails')}")
         value = r["result"].get("value")
         return None if value is None else json.loads(value)
-
-    def wait_for(self, expr, what, seconds=30):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            if self.eval(expr):
-                return
-            time.sleep(0.05)
-        raise AssertionError(f"timed out waiting for {what}; the screen:\n{self.screen()}")
-
-    def screen(self):
-        return self.eval("document.getElementById('screen').textContent")
 
     def load(self, url):
         self.call("browsingContext.navigate", context=self.context, url="about:blank", wait="complete")
@@ -104,32 +69,10 @@ class Firefox:
             "actions": [{"type": "pointerMove", "x": x, "y": y}, {"type": "pointerDown", "button": 0},
                         {"type": "pointerUp", "button": 0}]}])
 
-    def close(self):
-        try:
-            self.ws.close()
-        finally:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-            shutil.rmtree(self.profile, ignore_errors=True)
-
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--rgs", required=True)
-    ap.add_argument("--web", required=True)
-    ap.add_argument("--firefox", default=shutil.which("firefox-esr") or shutil.which("firefox") or "/usr/bin/firefox-esr")
-    a = ap.parse_args()
-    a.rgs = os.path.abspath(a.rgs)
-    failures = []
-
-    def check(cond, what):
-        if not cond:
-            failures.append(what)
-            print("FAIL:", what)
+    a = arguments("firefox", shutil.which("firefox-esr") or shutil.which("firefox") or "/usr/bin/firefox-esr")
+    check = Checks()
 
     f = Firefox(a.firefox)
     try:
@@ -154,7 +97,7 @@ def main():
         check(f.screen() == want, f"typed keys: #screen differs\n{f.screen()}\n--- expected\n{want}")
 
         # 3. A script typed in the editor: the checker's diagnostic, then Ctrl+Enter runs it.
-        index = "file://" + os.path.abspath(os.path.join(a.web, "index.html"))
+        index = index_url(a.web)
         f.load(index)
         f.eval("localStorage.clear()")
         f.load(index)
@@ -172,8 +115,7 @@ def main():
         check(f.screen() == want, f"Ctrl+Enter: #screen differs\n{f.screen()}\n--- expected\n{want}")
     finally:
         f.close()
-    print(f"{len(failures)} failed" if failures else "all passed")
-    return 1 if failures else 0
+    return check.status()
 
 
 if __name__ == "__main__":

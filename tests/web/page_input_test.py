@@ -9,12 +9,10 @@ watched from inside the page, so every oscillator's start, stop, gain and connec
 known. Each typed case is compared with the native rgs run on the same key bytes.
 Usage: page_input_test.py --rgs build/rgs --web build-web [--chromium /usr/bin/chromium]
 """
-import argparse
-import os
-import shutil
 import sys
 
-from page_test import Browser, load, native_screen, page_url, press
+from page_test import load, native_screen, page_url, press
+from pagelib import Checks, Chromium, arguments, index_url
 
 # Records what the page does with Web Audio: each oscillator's start and stop times, the
 # gain automation on its way out, and when any node on its way was disconnected.
@@ -134,23 +132,13 @@ def click(b, selector, button="left"):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--rgs", required=True)
-    ap.add_argument("--web", required=True)
-    ap.add_argument("--chromium", default=shutil.which("chromium") or "/usr/bin/chromium")
-    a = ap.parse_args()
-    a.rgs = os.path.abspath(a.rgs)
-    failures = []
-
-    def check(cond, what):
-        if not cond:
-            failures.append(what)
-            print("FAIL:", what)
+    a = arguments()
+    check = Checks()
 
     def same(b, want, what):
         check(b.screen() == want, f"{what}: #screen differs\n{b.screen()}\n--- expected\n{want}")
 
-    b = Browser(a.chromium)
+    b = Chromium(a.chromium)
     exceptions = []
     try:
         b.call("Page.enable")
@@ -334,7 +322,7 @@ def main():
         # 7. Addresses: a broken one gives the page's message; &name= is only a name, shown by
         # the debugger, whatever it holds (a dropped file's name too); Back to the page
         # without a script stops the run.
-        index = "file://" + os.path.abspath(os.path.join(a.web, "index.html"))
+        index = index_url(a.web)
         for bad in ["#run=%E0%A4%A", "#run=RElTUExBWQ&keys=%zz", "#run=@@@"]:
             b.call("Page.navigate", url="about:blank")
             b.call("Page.navigate", url=index + bad)
@@ -362,8 +350,7 @@ def main():
         check(not exceptions, f"uncaught exceptions: {exceptions[:2]}")
     finally:
         b.close()
-    print(f"{len(failures)} failed" if failures else "all passed")
-    return 1 if failures else 0
+    return check.status()
 
 
 if __name__ == "__main__":

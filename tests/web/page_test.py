@@ -7,14 +7,10 @@ script and key bytes. Keys are typed as real key events; the tones the page sche
 read back; a screenshot of the console must show text.
 Usage: page_test.py --rgs build/rgs --web build-web [--chromium /usr/bin/chromium]
 """
-import argparse
 import base64
 import functools
 import http.server
-import json
 import os
-import re
-import shutil
 import struct
 import subprocess
 import sys
@@ -22,75 +18,12 @@ import tempfile
 import threading
 import time
 import urllib.parse
-import urllib.request
 import zlib
 
-import websocket  # Debian's python3-websocket
+from pagelib import Checks, Chromium, arguments, index_url
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-
-
-class Browser:
-    def __init__(self, chromium):
-        self.profile = tempfile.mkdtemp(prefix="rgs-chromium-")
-        args = [chromium, "--headless", "--disable-gpu", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync", "--no-first-run",
-                "--no-default-browser-check", "--user-data-dir=" + self.profile,
-                "--remote-debugging-port=0", "about:blank"]
-        if os.geteuid() == 0:
-            args.insert(1, "--no-sandbox")
-        self.proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        port = None
-        deadline = time.monotonic() + 60
-        while port is None and time.monotonic() < deadline:
-            line = self.proc.stderr.readline()
-            if not line and self.proc.poll() is not None:
-                raise SystemExit("chromium did not start")
-            m = re.search(r"DevTools listening on ws://[^:]+:(\d+)/", line)
-            if m:
-                port = int(m.group(1))
-        if port is None:
-            raise SystemExit("chromium gave no DevTools address")
-        pages = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list"))
-        page = next(p for p in pages if p.get("type") == "page")
-        self.ws = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=60)
-        self.next_id = 0
-
-    def call(self, method, **params):
-        self.next_id += 1
-        self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
-        while True:
-            msg = json.loads(self.ws.recv())
-            if msg.get("id") == self.next_id:
-                if "error" in msg:
-                    raise RuntimeError(f"{method}: {msg['error']}")
-                return msg.get("result", {})
-
-    def eval(self, expr):
-        r = self.call("Runtime.evaluate", expression=expr, returnByValue=True, awaitPromise=True)
-        if "exceptionDetails" in r:
-            raise RuntimeError(f"{expr}: {r['exceptionDetails']}")
-        return r["result"].get("value")
-
-    def wait_for(self, expr, what, seconds=30):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            if self.eval(expr):
-                return
-            time.sleep(0.05)
-        raise AssertionError(f"timed out waiting for {what}; the screen:\n{self.screen()}")
-
-    def screen(self):
-        return self.eval("document.getElementById('screen').textContent")
-
-    def close(self):
-        try:
-            self.ws.close()
-        finally:
-            self.proc.terminate()
-            self.proc.wait(timeout=30)
-            shutil.rmtree(self.profile, ignore_errors=True)
 
 
 # Real key events: (key, code, virtual key code, text).
@@ -215,20 +148,9 @@ def png_pixels(data):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--rgs", required=True, help="the native rgs, for the expected screens")
-    ap.add_argument("--web", required=True, help="the web build's folder")
-    ap.add_argument("--chromium", default=shutil.which("chromium") or "/usr/bin/chromium")
-    a = ap.parse_args()
-    a.rgs = os.path.abspath(a.rgs)
-    failures = []
-
-    def check(cond, what):
-        if not cond:
-            failures.append(what)
-            print("FAIL:", what)
-
-    b = Browser(a.chromium)
+    a = arguments()
+    check = Checks()
+    b = Chromium(a.chromium)
     try:
         b.call("Page.enable")
         b.call("Runtime.enable")
@@ -321,7 +243,7 @@ def main():
         # demo until it waits for its first key).
         demo = open(os.path.join(ROOT, "examples", "demo.rgs"), "rb").read()
         want, _ = native_screen(a.rgs, demo, b"")
-        b.call("Page.navigate", url="file://" + os.path.abspath(os.path.join(a.web, "index.html")))
+        b.call("Page.navigate", url=index_url(a.web))
         b.wait_for("document.readyState === 'complete' && document.getElementById('examples').options.length > 1",
                    "the page without a script")
         b.eval("(() => { const m = document.getElementById('examples');"
@@ -407,7 +329,7 @@ def main():
             with open(path, "wb") as f:
                 f.write(exec_script)
             want, _ = native_screen(a.rgs, exec_script, b"G\r", "OPENED.RGS", shell=False)
-            b.call("Page.navigate", url="file://" + os.path.abspath(os.path.join(a.web, "index.html")))
+            b.call("Page.navigate", url=index_url(a.web))
             b.wait_for("document.readyState === 'complete'", "the page without a script")
             node = b.call("DOM.querySelector", nodeId=b.call("DOM.getDocument")["root"]["nodeId"],
                           selector="#file")["nodeId"]
@@ -427,8 +349,7 @@ def main():
             check(b.screen().startswith("dropped\n"), f"a dropped {what}: " + repr(b.screen()[:30]))
     finally:
         b.close()
-    print(f"{len(failures)} failed" if failures else "all passed")
-    return 1 if failures else 0
+    return check.status()
 
 
 if __name__ == "__main__":

@@ -6,14 +6,13 @@ the tones, the text outlives a reload, the address follows the editor without a 
 entry a keystroke, and a copied link runs the same script with the same keys.
 Usage: playground_test.py --rgs build/rgs --web build-web [--chromium /usr/bin/chromium]
 """
-import argparse
 import base64
 import os
-import shutil
 import sys
 
 from page_input_test import AUDIO_WATCH, click
-from page_test import Browser, load, native_screen, page_url, png_pixels, press
+from page_test import load, native_screen, page_url, png_pixels, press
+from pagelib import Checks, Chromium, arguments, index_url
 
 SIZES = [(1280, 800, 1, False), (1366, 768, 1, False), (1024, 600, 1, False), (1920, 1080, 1, False),
          (390, 844, 3, True), (844, 390, 3, True)]
@@ -35,21 +34,11 @@ def focus_editor(b):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--rgs", required=True)
-    ap.add_argument("--web", required=True)
-    ap.add_argument("--chromium", default=shutil.which("chromium") or "/usr/bin/chromium")
-    a = ap.parse_args()
-    a.rgs = os.path.abspath(a.rgs)
-    index = "file://" + os.path.abspath(os.path.join(a.web, "index.html"))
-    failures = []
+    a = arguments()
+    index = index_url(a.web)
+    check = Checks()
 
-    def check(cond, what):
-        if not cond:
-            failures.append(what)
-            print("FAIL:", what)
-
-    b = Browser(a.chromium)
+    b = Chromium(a.chromium)
     try:
         b.call("Page.enable")
         b.call("Runtime.enable")
@@ -208,8 +197,7 @@ def main():
         check(copied.rstrip("\n") == want.rstrip("\n"), f"Copy screen: {copied!r}")
     finally:
         b.close()
-    print(f"{len(failures)} failed" if failures else "all passed")
-    return 1 if failures else 0
+    return check.status()
 
 
 if __name__ == "__main__":
