@@ -126,7 +126,7 @@ function diagnosticsOf(doc, findings) {
   });
 }
 
-// Makes the editor in `parent`: `check(text)` gives the findings of a text, `onChange(text)`
+// Makes the editor in `parent`: `check(text)` gives the findings of a text, `onChange()`
 // is told of each edit, `onRun()` runs the text (Ctrl+Enter).
 export function create({parent, doc, check, onChange, onRun, label}) {
   const language = new Compartment();
@@ -142,7 +142,7 @@ export function create({parent, doc, check, onChange, onRun, label}) {
         language.of([]), syntaxHighlighting(highlight),
         linter(v => diagnosticsOf(v.state.doc, check(v.state.doc.toString())), {delay: 250}),
         lintGutter(),
-        EditorView.updateListener.of(u => { if (u.docChanged && !opening) onChange(u.state.doc.toString()); }),
+        EditorView.updateListener.of(u => { if (u.docChanged && !opening) onChange(); }),
         EditorView.contentAttributes.of({"aria-label": label || "the script", spellcheck: "false",
                                          autocorrect: "off", autocapitalize: "off"}),
       ],

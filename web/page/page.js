@@ -66,6 +66,7 @@
     return false;
   }
   function showText(text) {
+    if (text === shownText && !rowsHeld) return;  // every row holds its text already
     shownText = text;
     var lines = text.split("\n");
     rowsHeld = false;
@@ -571,9 +572,11 @@
   // shown: {name, keys, original (the opened bytes, or null), edited}
   var shown = {name: "SCRIPT.RGS", keys: new Uint8Array(0), original: null, edited: true};
   var STORE = "rgs.playground";
-  // What runs: the opened bytes until the text is edited, then the text as UTF-8, LF ends.
-  function scriptBytes() {
-    return !shown.edited && shown.original ? shown.original : bytesOf(editor ? editor.text() : "");
+  // What runs: the opened bytes until the text is edited, then the text (the editor's
+  // unless given) as UTF-8, LF ends.
+  function scriptBytes(text) {
+    if (!shown.edited && shown.original) return shown.original;
+    return bytesOf(text !== undefined ? text : editor ? editor.text() : "");
   }
   function addressOf() {
     var bytes = scriptBytes();
@@ -606,12 +609,12 @@
       keepStored();
     }, 300);
   }
-  // Shows an opened script in the editor; `run` runs it too.
+  // Shows an opened script in the editor and runs it.
   function open(bytes, name, keys, how) {
     shown = {name: name || "SCRIPT.RGS", keys: keys || new Uint8Array(0), original: bytes, edited: false};
     runError = null;
-    if (editor) editor.setText(textOf(bytes));
     pendingText = textOf(bytes);
+    if (editor) editor.setText(pendingText);
     if (how !== "address") keepAddress(true);
     keepStored();
     runShown();
@@ -634,10 +637,9 @@
   function restart() {
     var last = run || window.rgsRun;
     if (!last) return runShown();
-    var again = last;
-    start(again.bytes, again.name, again.keys.length ? again.keys : null);
-    run.text = again.text;
-    run.onError = again.onError;
+    start(last.bytes, last.name, last.keys.length ? last.keys : null);
+    run.text = last.text;
+    run.onError = last.onError;
     frame.focus({preventScroll: true});
   }
 
@@ -646,7 +648,7 @@
   function findings(text) {
     var out = [];
     if (checker) {
-      var bytes = !shown.edited && shown.original ? shown.original : bytesOf(text);
+      var bytes = scriptBytes(text);
       var ptr = checker._malloc(bytes.length + 1);
       checker.HEAPU8.set(bytes, ptr);
       var answer = checker.UTF8ToString(checker._rgs_check(ptr, bytes.length));
