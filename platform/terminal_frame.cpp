@@ -6,14 +6,13 @@
 #include "contract/cp437.h"
 #include "platform/charset.h"
 #include "platform/terminal_state.h"
+#include "run/row_text.h"
 
 namespace {
 
-bool Blank(uint8_t c) { return c == ' ' || c == 0 || c == 255; }
-
 bool RowHasText(int r) {
   for (int c = 0; c < con.width; ++c)
-    if (!Blank(con.cell[r - 1][c])) return true;
+    if (!ShowsBlank(con.cell[r - 1][c])) return true;
   return false;
 }
 
@@ -69,7 +68,7 @@ void DrawCells(std::string& body, int t, const uint8_t* want, const uint8_t* wro
   const GlyphBytes& glyphs = CharsetGlyphs();
   // From here on nothing but blanks, and no older text to keep: erased in one go.
   int blank_from = w;
-  while (blank_from > 0 && Blank(want[blank_from - 1]) && !keep(blank_from - 1)) --blank_from;
+  while (blank_from > 0 && ShowsBlank(want[blank_from - 1]) && !keep(blank_from - 1)) --blank_from;
   bool drew = false;
   for (int c = 0; c < w; ++c) {
     if (!needs(c)) continue;
@@ -122,11 +121,8 @@ const uint8_t* LineCells(int64_t g, const uint8_t** written = nullptr) {
 
 // A whole line on terminal row t (from 0), for it to go into the scrollback next.
 void DrawLine(std::string& f, int t, const uint8_t* cells) {
-  const GlyphBytes& g = CharsetGlyphs();
   MoveTo(f, t + 1, 1);
-  int end = con.width;
-  while (end > 0 && Blank(cells[end - 1])) --end;
-  for (int c = 0; c < end; ++c) AppendGlyph(f, g, cells[c]);
+  AppendRowText(f, CharsetGlyphs(), cells, con.width);
   f += "\x1b[K";
   term.cur_row = term.cur_col = 0;
 }
@@ -205,7 +201,7 @@ void ScrollAwayEarlier(std::string& f) {
   int last = term.earlier;
   for (int t = 0; t < ViewRows(); ++t)
     for (int c = 0; c < con.width; ++c)
-      if (term.shown[t][c] < kUnknown && !Blank(static_cast<uint8_t>(term.shown[t][c]))) last = std::max(last, t + 1);
+      if (term.shown[t][c] < kUnknown && !ShowsBlank(static_cast<uint8_t>(term.shown[t][c]))) last = std::max(last, t + 1);
   last = std::min(last, term.rows);
   if (last > 0) {
     f += "\x1b[" + std::to_string(term.rows) + ";1H";
@@ -380,9 +376,7 @@ void WriteFinalScreen() {
   for (int r = 1; r <= kRows; ++r)
     if (RowHasText(r)) last = r;
   for (int r = 1; r <= last; ++r) {
-    int end = con.width;
-    while (end > 0 && Blank(con.cell[r - 1][end - 1])) --end;
-    for (int c = 0; c < end; ++c) AppendGlyph(f, g, con.cell[r - 1][c]);
+    AppendRowText(f, g, con.cell[r - 1], con.width);
     f += "\r\n";
   }
   term.cur_row = term.cur_col = 0;

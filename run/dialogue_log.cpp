@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "run/row_text.h"
 
 namespace {
 
@@ -14,8 +15,6 @@ void (*log_write)(const char* p, size_t n) = nullptr;
 std::string out;      // bytes not yet written
 std::string partial;  // the cells of the cursor row the terminal's last line shows so far
 
-bool ShowsBlank(uint8_t c) { return c == ' ' || c == 0 || c == 255; }
-
 void Write() {
   if (!out.empty()) log_write(out.data(), out.size());
   out.clear();
@@ -23,11 +22,8 @@ void Write() {
 
 // The row over the partial one on the terminal's line, blanks over the rest of that.
 void AppendLine(int row) {
-  const uint8_t* cells = con.cell[row - 1];
-  size_t end = static_cast<size_t>(con.width);
-  while (end > 0 && ShowsBlank(cells[end - 1])) --end;
   if (!partial.empty()) out.push_back('\r');
-  for (size_t i = 0; i < end; ++i) AppendGlyph(out, *glyphs, cells[i]);
+  size_t end = AppendRowText(out, *glyphs, con.cell[row - 1], con.width);
   if (partial.size() > end) out.append(partial.size() - end, ' ');
   partial.clear();
   out.push_back('\n');

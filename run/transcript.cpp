@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "contract/cp437.h"
 #include "contract/host.h"
+#include "run/row_text.h"
 
 namespace {
 
@@ -21,38 +22,8 @@ bool ending = false;     // a signal ends the run: a reader that takes nothing i
 std::string out;       // transcript bytes not yet written
 const GlyphBytes* glyphs = nullptr;  // what each code is written as
 
-bool ShowsBlank(uint8_t c) { return c == ' ' || c == 0 || c == 255; }
-bool IsOwnUtf8(uint8_t c) { return c >= 0x20 && c < 0x7F; }  // printable ASCII: its glyph is itself
-
-// IsOwnUtf8 for eight cells at once: no byte below 0x20 and none above 0x7E.
-bool EightOwnUtf8(const uint8_t* p) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-  uint64_t w;
-  std::memcpy(&w, p, 8);
-  uint64_t below = (w - kOnes * 0x20) & ~w & kHigh;
-  uint64_t above = ((w + kOnes * (127 - 0x7E)) | w) & kHigh;
-  return (below | above) == 0;
-}
-
-// Rows are mostly text and then blanks: the trailing blanks are passed over a word at a
-// time, and the text goes in by runs of ASCII.
 void AppendRow(const uint8_t* row) {
-  size_t end = static_cast<size_t>(con.width);
-  constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
-  while (end >= 8) {
-    uint64_t w;
-    std::memcpy(&w, row + end - 8, 8);
-    if (w != kEightBlanks) break;
-    end -= 8;
-  }
-  while (end > 0 && ShowsBlank(row[end - 1])) --end;
-  for (size_t i = 0; i < end;) {
-    size_t run = i;
-    while (run + 8 <= end && EightOwnUtf8(row + run)) run += 8;
-    while (run < end && IsOwnUtf8(row[run])) ++run;
-    out.append(reinterpret_cast<const char*>(row + i), run - i);
-    for (i = run; i < end && !IsOwnUtf8(row[i]); ++i) AppendGlyph(out, *glyphs, row[i]);
-  }
+  AppendRowText(out, *glyphs, row, con.width);
   out.push_back('\n');
 }
 

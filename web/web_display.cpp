@@ -10,6 +10,7 @@
 #include "contract/cp437.h"
 #include "core/state.h"
 #include "diagnostics/report.h"
+#include "run/row_text.h"
 #include "run/transcript.h"
 #include "web/web.h"
 
@@ -32,15 +33,11 @@ EM_JS(void, web_note, (const char* line, int size), {
 
 namespace {
 
-bool IsBlank(uint8_t c) { return c == ' ' || c == 0 || c == 255; }
-
 void ShowPage() {
   static std::string text;
   text.clear();
   for (int r = 0; r < kRows; ++r) {
-    int end = con.width;
-    while (end > 0 && IsBlank(con.cell[r][end - 1])) --end;
-    for (int c = 0; c < end; ++c) AppendGlyph(text, con.cell[r][c]);
+    AppendRowText(text, Utf8GlyphBytes(), con.cell[r], con.width);
     if (r + 1 < kRows) text.push_back('\n');
   }
   // While a scroll is owed the model already counts the cursor as row 24, column 1, and it
