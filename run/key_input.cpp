@@ -90,19 +90,16 @@ bool TypedKey(Key& key) {
   }
 }
 
-// The Ctrl+S and Ctrl+C typed meanwhile on such a keyboard; true when a Ctrl+S came.
-bool TypedControls() {
-  if (!host.key_typed) return false;
-  bool asked = false;
+// The Ctrl+S and Ctrl+C typed meanwhile on such a keyboard.
+void TypedControls() {
+  if (!host.key_typed) return;
   for (int t; (t = host.key_typed(true)) != kTypedNone;) {
     if (t == kTypedInterrupt) HostExit(130);
     if (t == kTypedDebug) {
       ++input.debug_requests;
       RaiseAttention();
-      asked = true;
     }
   }
-  return asked;
 }
 
 // Headless input: true (and the byte consumed) when a Ctrl+S is the next unread byte, by
