@@ -11,6 +11,7 @@
 
 #include "contract/errors.h"
 #include "core/state.h"
+#include "run/case_lookup.h"
 #include "run/key_input.h"
 
 namespace {
@@ -58,22 +59,12 @@ const std::string kScriptName = "prog.rgs";
   std::abort();
 }
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
-    char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // The file `name` names: as typed, else the first name in byte order that matches it
 // without regard to case; its name goes to *path.
 std::shared_ptr<Node> Lookup(const std::string& name, std::string* path) {
   auto it = mf.folder.find(name);
   if (it == mf.folder.end()) {
-    for (it = mf.folder.begin(); it != mf.folder.end() && !SameIgnoringCase(it->first, name); ++it) {
+    for (it = mf.folder.begin(); it != mf.folder.end() && !SameIgnoringCase(name, it->first); ++it) {
     }
   }
   if (it == mf.folder.end()) return nullptr;
