@@ -1,10 +1,10 @@
 // The terminal's cursor position asked at start, with synchronized output looked for on the way.
 #include <termios.h>
-#include <time.h>
 
 #include <cstdint>
 #include <string>
 
+#include "platform/sleep.h"
 #include "platform/terminal_state.h"
 #include "run/key_input.h"
 
@@ -16,11 +16,7 @@ constexpr int64_t kAnswerMs = 1000;
 int reports = 0;  // cursor-position reports seen
 int row1 = 0, col1 = 0, row2 = 0, col2 = 0;
 
-int64_t NowMs() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
+int64_t NowMs() { return MonotonicNs() / 1000000; }
 
 // Cuts the answers out of the key bytes read so far, wherever they stand among the keys.
 void CutAnswers() {
