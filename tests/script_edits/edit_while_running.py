@@ -179,6 +179,31 @@ def wait_drained(pipe, proc):
     return False
 
 
+def wait_script_read(proc, path):
+    """Waits until the interpreter has read from the script at `path` since opening it, or
+    holds it closed. Taking its input proves little on its own: the bytes of a pipe are
+    taken at a statement boundary, which may come before a script read block by block has
+    read its first line."""
+    path = os.path.realpath(path)
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        unread = False
+        try:
+            for fd in os.listdir(f"/proc/{proc.pid}/fd"):
+                try:
+                    if os.readlink(f"/proc/{proc.pid}/fd/{fd}") != path:
+                        continue
+                    with open(f"/proc/{proc.pid}/fdinfo/{fd}") as f:
+                        unread = unread or f.readline().split() == ["pos:", "0"]
+                except OSError:
+                    continue  # closed meanwhile
+        except OSError:
+            return  # the process has ended: judging it tells
+        if not unread:
+            return
+        time.sleep(0.005)
+
+
 def environment(extra):
     env = dict(os.environ)
     for key in ("RGS_LITERAL_REOPEN", "RGS_WATCH_AFTER_MS"):
@@ -209,6 +234,7 @@ def run_case(rgs, folder, start, change, env, settle):
             proc.kill()
             proc.communicate()
             return (name, opened), None, "the interpreter did not take its input", b""
+        wait_script_read(proc, os.path.join(folder, opened))
         change(folder)
         time.sleep(settle)
         out, err = proc.communicate(b"g\rg\r", timeout=10)
